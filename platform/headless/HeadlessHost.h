@@ -1,0 +1,99 @@
+// The headless host: runs a program's forms with no screen, deterministically.
+//
+// The clock stands still until the test sets or advances it; idle passes run
+// when asked; input is injected in control coordinates; everything the
+// program shows or plays is recorded. Errors that escape a handler or an idle
+// pass are handled as the real host handles them (message box text recorded,
+// application terminated with exit code 1); the host goes on working after
+// that so that a test can look at the state.
+//
+// Usage:
+//     desk::THeadlessHost host;
+//     desk::TApplication app(host);
+//     app.CreateForm(Form1);
+//     host.SetTime(0.5);              // noon
+//     host.Idle();                    // one idle pass (one frame)
+//     host.RunFor(2.0, 0.02);         // two seconds at 50 passes a second
+//     host.MouseDown(*Form1->ZynSpriteBgr1, desk::TMouseButton::mbLeft, 100, 120);
+//     host.Click(*Form1->Button1);
+//     host.SaveImagePng(*Form1->ZynSpriteBgr1, "frame.png");
+#pragma once
+
+#include "desk/Forms.h"
+
+#include <string>
+#include <vector>
+
+namespace desk {
+
+class THeadlessHost final : public THost {
+public:
+    /// The clock starts at `startDays` (noon unless given).
+    explicit THeadlessHost(double startDays = 0.5);
+
+    // --- clock
+    void SetTime(double days) { clock_.Set(days); }
+    void AdvanceSeconds(double seconds) { clock_.AdvanceSeconds(seconds); }
+    [[nodiscard]] double Now() { return clock_.Now(); }
+
+    // --- idle passes
+    /// One idle pass: the application's OnIdle with Done preset true. Returns
+    /// Done; after an escaping error (handled as above) returns true.
+    bool Idle();
+    /// n idle passes, advancing the clock by `stepSeconds` before each.
+    void Idle(int n, double stepSeconds = 0.0);
+    /// Idle passes with the clock advanced by `stepSeconds` before each, until
+    /// `seconds` of clock time have passed.
+    void RunFor(double seconds, double stepSeconds);
+
+    // --- input, in client coordinates of `control`
+    /// A press; with the mouse-capture style, the control then receives the
+    /// moves and the release while the button is held.
+    void MouseDown(TControl& control, TMouseButton button, int x, int y, TShiftState shift = 0);
+    /// A move; goes to the capturing control if a button is held on one.
+    void MouseMove(TControl& control, int x, int y, TShiftState shift = 0);
+    void MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift = 0);
+    /// A click on a button (its OnClick).
+    void Click(TControl& control);
+    /// The control holding the mouse capture, or null.
+    [[nodiscard]] TControl* Capture() const { return capture_; }
+
+    // --- what the program showed and played
+    /// The visible picture of an image control (null when it has no bitmap).
+    [[nodiscard]] const TBitmap* VisiblePicture(TImage& image) const;
+    void SaveImagePng(TImage& image, const std::string& path) const;
+    /// The whole client area of a form as the headless host draws it: the
+    /// form's background colour, image controls' pictures at their places,
+    /// buttons and labels as plain boxes.
+    [[nodiscard]] TBitmap RenderForm(TForm& form) const;
+
+    struct TRepaint {
+        TControl* Control;
+        TRect Area;
+    };
+    [[nodiscard]] const std::vector<unsigned>& Beeps() const { return beeps_; }
+    [[nodiscard]] const std::vector<std::string>& Errors() const { return errors_; }
+    [[nodiscard]] const std::vector<TRepaint>& Repaints() const { return repaints_; }
+    void ClearRecords();
+    /// Whether recording repaint areas (off saves memory in long runs).
+    bool RecordRepaints = true;
+
+    // --- THost
+    int Run(TApplication& app) override;
+    void ControlChanged(TControl& control, TControlChange what, const TRect& area) override;
+    void ControlDestroyed(TControl& control) override;
+    void ShowError(const std::string& text) override;
+    void Beep(unsigned type) override;
+    [[nodiscard]] IClock& Clock() override { return clock_; }
+
+private:
+    template <class F>
+    void Dispatch(F&& f);
+    TManualClock clock_;
+    TControl* capture_ = nullptr;
+    std::vector<unsigned> beeps_;
+    std::vector<std::string> errors_;
+    std::vector<TRepaint> repaints_;
+};
+
+}  // namespace desk

@@ -1,0 +1,193 @@
+// Components with owners, and the published-property tables that form data is
+// read through.
+//
+// An owner frees the components it owns when it is destroyed, the last
+// created first. A component can ask to be told when another one goes away
+// (FreeNotification); the notification arrives from the base destructor, so
+// the receiver may compare the pointer but must not call into the object.
+#pragma once
+
+#include "desk/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace desk {
+
+class TComponent;
+class TForm;
+
+/// Root of the class tree; Sender arguments are TObject pointers.
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+};
+
+enum class TOperation : std::uint8_t { opInsert, opRemove };
+
+/// Handler with a Sender (bound to an object when it is a method).
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// ---------------------------------------------------------------------------
+// Form data: stored property values, read by ReadComponents
+
+/// An identifier in form data: a method name for an event, a colour name
+/// (clBlack) for a colour.
+struct TIdent {
+    std::string_view Name;
+};
+
+/// A picture stored with the form: the bytes of a PNG or BMP file image.
+struct TPictureData {
+    std::span<const std::uint8_t> Bytes;
+};
+
+using TPropValue = std::variant<bool, std::int64_t, double, std::string_view, TIdent, TPictureData>;
+
+/// One stored property value.
+struct TStoredProp {
+    std::string_view Name;
+    TPropValue Value;
+};
+
+struct TClassInfo;
+
+/// One stored component: its class, its name and its stored values in the
+/// order in which they are applied.
+struct TStoredComponent {
+    const TClassInfo* Class;
+    std::string_view Name;
+    std::vector<TStoredProp> Props;
+};
+
+/// A stored form: the form's own values, then its components in creation
+/// order. Every component is owned by the form and has it as its parent.
+struct TStoredForm {
+    std::string_view Name;
+    std::vector<TStoredProp> Props;
+    std::vector<TStoredComponent> Components;
+};
+
+/// What a property writer needs besides the value: the form being read, to
+/// resolve method names.
+struct TReader {
+    TForm& Root;
+};
+
+/// A published property: how a stored value is applied to an instance.
+struct TPropInfo {
+    std::string_view Name;
+    void (*Write)(TComponent& instance, const TPropValue& value, TReader& reader);
+};
+
+/// A published method of a form class, named in form data as an event handler.
+struct TMethodInfo {
+    std::string_view Name;
+    /// Binds the method of `form` to the event `eventName` of `target`;
+    /// false when the method does not fit that event.
+    bool (*Bind)(TForm& form, TComponent& target, std::string_view eventName);
+};
+
+/// A published field of a form class: the form's reference to one of its
+/// components, set by name when the form is read.
+struct TFieldInfo {
+    std::string_view Name;
+    void (*Bind)(TForm& form, TComponent* component);
+};
+
+/// Published facts about a class: its name, how form data creates it, its
+/// published properties and methods, and its base class.
+struct TClassInfo {
+    std::string_view Name;
+    const TClassInfo* Parent;
+    TComponent* (*Create)(TComponent* owner);  ///< null for classes form data cannot create
+    std::span<const TPropInfo> Props;
+    std::span<const TMethodInfo> Methods;
+    std::span<const TFieldInfo> Fields;
+
+    /// The property `name` of this class or a base; null if none.
+    [[nodiscard]] const TPropInfo* FindProp(std::string_view name) const;
+    [[nodiscard]] const TMethodInfo* FindMethod(std::string_view name) const;
+    [[nodiscard]] bool InheritsFrom(const TClassInfo& base) const;
+};
+
+// Helpers for property writers: the value as a given type, or an
+// EInvalidOperation naming the property.
+[[nodiscard]] bool PropBool(const TPropValue& v, std::string_view prop);
+[[nodiscard]] std::int64_t PropInt(const TPropValue& v, std::string_view prop);
+[[nodiscard]] double PropDouble(const TPropValue& v, std::string_view prop);
+[[nodiscard]] std::string_view PropString(const TPropValue& v, std::string_view prop);
+[[nodiscard]] std::string_view PropIdent(const TPropValue& v, std::string_view prop);
+[[nodiscard]] TPictureData PropPicture(const TPropValue& v, std::string_view prop);
+
+// ---------------------------------------------------------------------------
+// Components
+
+class TComponent : public TObject {
+public:
+    /// Inserts the new component into owner's list (owner may be null).
+    explicit TComponent(TComponent* owner);
+    /// Tells every component that asked (FreeNotification), frees the owned
+    /// components, last created first, and leaves the owner's list.
+    ~TComponent() override;
+
+    [[nodiscard]] TComponent* Owner() const { return owner_; }
+    [[nodiscard]] int ComponentCount() const { return static_cast<int>(components_.size()); }
+    /// Owned component `index` in creation order; "Range check error" outside.
+    [[nodiscard]] TComponent* Components(int index) const;
+    /// The owned component called `name`, or null.
+    [[nodiscard]] TComponent* FindComponent(std::string_view name) const;
+
+    std::string Name;
+    std::int32_t Tag = 0;
+    std::string Hint;
+    std::int16_t Cursor = 0;
+
+    /// `other` is told (Notification with opRemove) when this component is
+    /// destroyed. Mutual: this one is also told when `other` goes first.
+    void FreeNotification(TComponent* other);
+    void RemoveFreeNotification(TComponent* other);
+
+    /// Class membership test (the class or a derived one).
+    template <class T>
+    [[nodiscard]] bool Is() const {
+        return dynamic_cast<const T*>(this) != nullptr;
+    }
+
+    /// Published class facts of the dynamic class.
+    [[nodiscard]] virtual const TClassInfo& ClassInfo() const;
+    static const TClassInfo StaticClassInfo;
+
+    /// Called once after form data has been applied to every component.
+    virtual void Loaded() {}
+
+protected:
+    /// A component that asked is going away (opRemove).
+    virtual void Notification(TComponent* component, TOperation operation);
+
+private:
+    TComponent* owner_ = nullptr;
+    std::vector<TComponent*> components_;
+    std::vector<TComponent*> freeNotifies_;
+    bool destroying_ = false;
+};
+
+/// Reads a stored form into `root`: first the form's own values, then each
+/// component in stored order: constructed (owned by and parented to root),
+/// named, its stored values applied in their stored order, and the form field
+/// of that name bound to it. Last, Loaded of every component, then of root.
+/// EInvalidOperation for an unknown property, method or class.
+void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm& data);
+
+/// The colour named by a colour identifier (clBlack ... clBtnHighlight).
+bool IdentToColor(std::string_view ident, std::int32_t& color);
+
+}  // namespace desk

@@ -1,0 +1,234 @@
+// Controls: bounds, parent, visibility, styles and input events; the image,
+// label, button and form controls.
+//
+// The core keeps the state; a host (headless or Qt) shows it. Every change a
+// host must show goes through THost::ControlChanged, and input arrives through
+// the Do... entry points below, which call the bound handlers.
+#pragma once
+
+#include "desk/Classes.h"
+#include "desk/Graphics.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace desk {
+
+class TWinControl;
+
+enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+
+/// Shift state flags; the kit ignores them.
+using TShiftState = std::uint8_t;
+inline constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16,
+                             ssMiddle = 32, ssDouble = 64;
+
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
+
+/// Control-style flags.
+using TControlStyle = std::uint32_t;
+/// The control paints its whole area: the host erases nothing behind it.
+inline constexpr TControlStyle csOpaque = 1;
+/// After a press on the control, moves and the release reach it while the
+/// button is held, also outside its area.
+inline constexpr TControlStyle csCaptureMouse = 2;
+
+/// What a host is told about.
+enum class TControlChange : std::uint8_t {
+    Bounds,   ///< Left, Top, Width or Height changed
+    Visible,  ///< Visible changed
+    Text,     ///< caption changed
+    Repaint,  ///< pixels of `area` (control coordinates) changed
+    Style,    ///< the control-style set changed
+};
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+
+    [[nodiscard]] Integer Left() const { return left_; }
+    [[nodiscard]] Integer Top() const { return top_; }
+    [[nodiscard]] Integer Width() const { return width_; }
+    [[nodiscard]] Integer Height() const { return height_; }
+    /// Sets all four bounds; "Range check error" if one does not fit 16 bits.
+    virtual void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    /// Client area size; equal to Width and Height unless a class says otherwise.
+    [[nodiscard]] virtual Integer ClientWidth() const { return width_; }
+    [[nodiscard]] virtual Integer ClientHeight() const { return height_; }
+
+    [[nodiscard]] TWinControl* Parent() const { return parent_; }
+    virtual void SetParent(TWinControl* parent);
+    [[nodiscard]] bool Visible() const { return visible_; }
+    void SetVisible(bool v);
+
+    [[nodiscard]] TControlStyle ControlStyle() const { return style_; }
+    void SetControlStyle(TControlStyle s);
+    [[nodiscard]] bool Enabled() const { return enabled_; }
+    void SetEnabled(bool e) { enabled_ = e; }
+
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnClick;
+
+    // Input from the host, in client coordinates; each calls its handler if set.
+    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void DoMouseMove(TShiftState shift, int x, int y);
+    void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void Click();
+
+    /// Asks the host to repaint `area` (client coordinates) of the control.
+    void InvalidateRect(const TRect& area);
+    void Invalidate();
+
+    /// Host-owned data attached to the control (a widget), or null.
+    void* HostData = nullptr;
+
+    [[nodiscard]] const TClassInfo& ClassInfo() const override;
+    static const TClassInfo StaticClassInfo;
+
+protected:
+    void Changed(TControlChange what, const TRect& area = {});
+
+private:
+    Integer left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    TWinControl* parent_ = nullptr;
+    bool visible_ = true;
+    bool enabled_ = true;
+    TControlStyle style_ = 0;
+};
+
+/// A control that can hold other controls.
+class TWinControl : public TControl {
+public:
+    using TControl::TControl;
+    ~TWinControl() override;
+    [[nodiscard]] int ControlCount() const { return static_cast<int>(controls_.size()); }
+    [[nodiscard]] TControl* Controls(int index) const;
+
+    [[nodiscard]] const TClassInfo& ClassInfo() const override;
+    static const TClassInfo StaticClassInfo;
+
+private:
+    friend class TControl;
+    std::vector<TControl*> controls_;
+};
+
+/// A windowless control; it paints nothing unless a class draws it.
+class TGraphicControl : public TControl {
+public:
+    using TControl::TControl;
+    [[nodiscard]] const TClassInfo& ClassInfo() const override;
+    static const TClassInfo StaticClassInfo;
+};
+
+/// Shows a picture at its top-left corner. Pixels drawn on its Canvas are
+/// reported to the host as repaint areas.
+class TImage : public TGraphicControl, private ICanvasListener {
+public:
+    explicit TImage(TComponent* owner);
+    ~TImage() override;
+
+    [[nodiscard]] TPicture& Picture() { return picture_; }
+    [[nodiscard]] const TPicture& Picture() const { return picture_; }
+    /// The picture's drawing surface. An image without a picture first gets a
+    /// blank (white) bitmap of its size. EInvalidOperation when the picture
+    /// holds something other than a bitmap.
+    [[nodiscard]] TCanvas& Canvas();
+
+    [[nodiscard]] bool AutoSize() const { return autoSize_; }
+    /// With AutoSize the image takes its picture's size (now and whenever the
+    /// picture changes).
+    void SetAutoSize(bool v);
+    bool Center = false;
+    bool Stretch = false;
+
+    [[nodiscard]] const TClassInfo& ClassInfo() const override;
+    static const TClassInfo StaticClassInfo;
+
+private:
+    void PictureChanged();
+    void CanvasChanged(const TRect& area) override;
+    TPicture picture_;
+    TBitmap* listened_ = nullptr;
+    bool autoSize_ = false;
+};
+
+/// A line of text.
+class TLabel : public TGraphicControl {
+public:
+    explicit TLabel(TComponent* owner);
+    [[nodiscard]] const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string c);
+    [[nodiscard]] const TClassInfo& ClassInfo() const override;
+    static const TClassInfo StaticClassInfo;
+
+private:
+    std::string caption_;
+};
+
+/// A push button.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+    [[nodiscard]] const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string c);
+    /// Place in the parent's tab order, 0 first.
+    int TabOrder = 0;
+    [[nodiscard]] const TClassInfo& ClassInfo() const override;
+    static const TClassInfo StaticClassInfo;
+
+private:
+    std::string caption_;
+};
+
+/// The font a form's controls use.
+struct TFont {
+    std::string Name = "System";
+    int Height = -13;  ///< negative: character height in pixels
+    TColor Color = clWindowText;
+    std::uint8_t Style = 0;
+};
+
+/// A top-level window. Its client area holds the controls; Width and Height
+/// are the outer size as stored, ClientWidth and ClientHeight the inner one.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    [[nodiscard]] const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string c);
+    [[nodiscard]] Integer ClientWidth() const override { return clientWidth_; }
+    [[nodiscard]] Integer ClientHeight() const override { return clientHeight_; }
+    void SetClientWidth(int v);
+    void SetClientHeight(int v);
+
+    TFont Font;
+    int PixelsPerInch = 96;
+    int TextHeight = 0;
+    TNotifyEvent OnCreate;
+
+    /// Fires OnCreate (the application calls it after storing the reference).
+    virtual void DoCreate();
+    /// Closes the window; closing the main form ends the application's loop.
+    void Close();
+
+    [[nodiscard]] const TClassInfo& ClassInfo() const override;
+    static const TClassInfo StaticClassInfo;
+
+private:
+    std::string caption_;
+    Integer clientWidth_ = 0, clientHeight_ = 0;
+};
+
+}  // namespace desk

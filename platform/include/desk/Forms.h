@@ -1,0 +1,143 @@
+// The application object, the host interface, the clock and the two system
+// sounds.
+//
+// A host runs the message loop: it shows the forms, delivers input to the
+// controls, calls the application's idle handler whenever its queue is empty
+// and repaints what the controls report. Two hosts exist: a headless one that
+// runs everything deterministically (tests, snapshots, benchmarks) and a Qt
+// one with real windows and sounds.
+#pragma once
+
+#include "desk/Controls.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace desk {
+
+class TApplication;
+
+/// Idle handler: Done comes in true; leave it true to wait for the next event,
+/// set it false to be called again as soon as the queue is empty.
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+
+/// Source of the clock `Time`.
+class IClock {
+public:
+    virtual ~IClock() = default;
+    /// Days since the midnight before the program started: the time of day
+    /// until the first midnight, counting on past 1.0 after it, so that the
+    /// difference of two readings is always the true elapsed time.
+    [[nodiscard]] virtual double Now() = 0;
+};
+
+/// The system clock: the time of day read once at construction, then counted
+/// on from a monotonic clock (adjustments and daylight-saving changes do not
+/// make it jump), at a resolution well below a hundredth of a second.
+class TSystemClock final : public IClock {
+public:
+    TSystemClock();
+    [[nodiscard]] double Now() override;
+
+private:
+    double startDay_;
+    std::int64_t startNs_;
+};
+
+/// A clock that stands still until set (tests and the headless host).
+class TManualClock final : public IClock {
+public:
+    explicit TManualClock(double days = 0.5) : now_(days) {}
+    [[nodiscard]] double Now() override { return now_; }
+    void Set(double days) { now_ = days; }
+    void AdvanceSeconds(double s) { now_ += s / 60 / 60 / 24; }
+
+private:
+    double now_;
+};
+
+inline constexpr unsigned MB_OK = 0x00;
+inline constexpr unsigned MB_ICONASTERISK = 0x40;
+
+/// What the application needs from the windowing system.
+class THost {
+public:
+    virtual ~THost() = default;
+    /// Runs the message loop until the application terminates; returns the
+    /// exit code.
+    virtual int Run(TApplication& app) = 0;
+    /// A control changed in a way the host shows.
+    virtual void ControlChanged(TControl& control, TControlChange what, const TRect& area) = 0;
+    /// A control is being destroyed; the host drops what it keeps for it.
+    virtual void ControlDestroyed(TControl& control) = 0;
+    /// Shows an error's text in a message box (modal where there is a screen).
+    virtual void ShowError(const std::string& text) = 0;
+    /// Plays a system sound: MB_ICONASTERISK or 0 (the default sound).
+    virtual void Beep(unsigned type) = 0;
+    /// The clock the application reads.
+    [[nodiscard]] virtual IClock& Clock() = 0;
+};
+
+/// The application. Exactly one is current at a time: constructing one makes
+/// it the global `Application`, destroying it puts the previous one back.
+class TApplication : public TComponent {
+public:
+    explicit TApplication(THost& host);
+    ~TApplication() override;
+
+    /// Creates a form of class F owned by the application, stores it in `ref`
+    /// (the first form created is the main form), then fires its OnCreate.
+    template <class F>
+    void CreateForm(F*& ref) {
+        auto* form = new F(this);  // owned by the application from here on
+        ref = form;
+        if (!mainForm_) mainForm_ = form;
+        form->DoCreate();
+    }
+
+    /// Runs the host's message loop until the main form closes or Terminate;
+    /// returns the exit code (0 normally, 1 after an unhandled error).
+    int Run();
+    void Terminate(int exitCode = 0);
+    [[nodiscard]] bool Terminated() const { return terminated_; }
+    [[nodiscard]] int ExitCode() const { return exitCode_; }
+
+    [[nodiscard]] TForm* MainForm() const { return mainForm_; }
+    [[nodiscard]] THost& Host() const { return *host_; }
+
+    TIdleEvent OnIdle;
+
+    /// The host calls this whenever its queue is empty: Done preset true,
+    /// OnIdle called; returns Done. Errors propagate to the host.
+    bool Idle();
+    /// The host calls this with an error that escaped a handler, a frame or
+    /// OnCreate: its text is shown in a message box and the application ends
+    /// with exit code 1.
+    void HandleException(const std::exception& e);
+    void HandleUnknownException();
+
+    /// The main form was closed (called by TForm::Close).
+    void MainFormClosed();
+
+private:
+    THost* host_;
+    TApplication* previous_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    int exitCode_ = 0;
+};
+
+/// The current application, or null.
+extern TApplication* Application;
+
+/// The clock: days since the midnight before the program started, read from
+/// the current application's host (the system clock when there is none).
+[[nodiscard]] double Time();
+
+/// Plays a system sound through the current application's host.
+void MessageBeep(unsigned type);
+
+}  // namespace desk
