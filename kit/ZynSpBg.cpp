@@ -1,0 +1,2 @@
+// The stage of the sprite kit.
+#include "ZynSpBg.h"

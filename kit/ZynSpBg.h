@@ -1,0 +1,229 @@
+// ZynSpBg: the stage of the sprite kit.
+//
+// The stage is an image control whose picture is both the background the
+// designer loads and the visible picture the animation is shown on. Around it
+// the stage keeps two off-screen bitmaps of its own size (an unchanged copy of
+// the background and a work buffer), the list of its sprites in drawing order,
+// the mouse picking and dragging state and a frame-rate measurement.
+//
+// It runs the animation from the application's idle time: constructing a
+// stage saves the installed idle handler and installs the stage's own
+// (BgrIdle), which draws one frame per call and then calls the saved handler,
+// so several stages chain. One frame: EraseAll, one clock reading T,
+// CollisionPass(T), AdvanceAll(T), PresentAll. Only the sprites' own
+// rectangles are restored, drawn and copied to the visible picture.
+#pragma once
+
+#include "ZynSprt.h"
+
+#include "desk/Classes.h"
+#include "desk/Controls.h"
+#include "desk/Forms.h"
+#include "desk/Graphics.h"
+#include "desk/Types.h"
+
+#include <array>
+#include <memory>
+
+namespace zyn {
+
+/// Procedure without arguments (BgrOnReady).
+using TBgrReadyProc = void (*)();
+
+/// Maximum number of sprites a stage lists.
+inline constexpr int MaxSprites = 100;
+
+/// The sprite list of a stage: positions 1 to 100. Every read or write checks
+/// the position ("Range check error" outside 1..100).
+class TZynSpriteList {
+public:
+    [[nodiscard]] TZynSprite*& operator[](int Position);
+    [[nodiscard]] TZynSprite* operator[](int Position) const;
+
+private:
+    std::array<TZynSprite*, MaxSprites> entries_{};
+};
+
+/// The stage component.
+///
+/// Published properties (stored default in brackets; form data leaves a
+/// default value out): Visible [True], Height, Width, Left, Top,
+/// AutoSize [False], OnMouseDown, OnMouseMove, OnMouseUp (inherited, published
+/// again), BgrRespondToMouse [True], BgrSearchSprts [True]; the image base's
+/// Picture, Center, Stretch ... unchanged. The constructor sets AutoSize true,
+/// so form data without an AutoSize entry gives true.
+/// Published methods: ZynSpriteBgrMouseDown, ZynSpriteBgrMouseMove,
+/// ZynSpriteBgrMouseUp (form data may name them as handlers).
+class TZynSpriteBgr : public desk::TImage {
+public:
+    // --- fields, in declaration order ---------------------------------------
+
+    /// The idle handler installed when the stage was constructed; called at the
+    /// end of every BgrIdle and put back when the stage is destroyed.
+    desk::TIdleEvent BgrSavedIdle;
+    /// The off-screen bitmaps have been built (BuildBuffers).
+    bool BgrBuffersReady = false;
+    /// Unchanged copy of the background; source for restoring it.
+    std::unique_ptr<desk::TBitmap> BgrBackBitmap;
+    /// Work buffer in which each frame is composited.
+    std::unique_ptr<desk::TBitmap> BgrWorkBitmap;
+    /// Frames run only while set (the host may clear it to freeze).
+    bool BgrRunning = false;
+    /// Set while SwapSprites rearranges the list; no frame starts meanwhile.
+    bool BgrBusy = false;
+    /// Published: mouse picking and dragging on or off.
+    bool BgrRespondToMouse = false;
+    /// Idle passes counted in the current measuring window, 1 to 100.
+    desk::Word BgrFrameCount = 0;
+    /// Clock time at which the current measuring window began (days).
+    double BgrRateStart = 0.0;
+    /// Last measured rate in idle passes per second; 0 until measured.
+    double BgrFramesPerSec = 0.0;
+    /// The sprites in drawing order: position 1 first, BgrSpriteCount on top.
+    TZynSpriteList BgrSprites;
+    /// Number of used positions, 0 to 100.
+    desk::Word BgrSpriteCount = 0;
+    /// Scratch slot of SwapSprites.
+    TZynSprite* BgrSwapTemp = nullptr;
+    /// Sprite hit by the current left-button press, or null.
+    TZynSprite* BgrPickedSprite = nullptr;
+    /// Sprite hit by the most recent left-button press; kept after release.
+    TZynSprite* BgrLastPicked = nullptr;
+    /// List position of BgrPickedSprite at the press; 0 when none.
+    desk::Word BgrPickedIndex = 0;
+    /// List position of BgrLastPicked at its press.
+    desk::Word BgrLastPickedIndex = 0;
+    /// Offset of the press point from the picked sprite's reference point.
+    desk::TPoint BgrGrabOffset;
+    /// A left press hit a sprite and has not been released.
+    bool BgrPicking = false;
+    /// Sprite being dragged, or null.
+    TZynSprite* BgrDragSprite = nullptr;
+    /// List position the dragged sprite had when the drag began.
+    desk::Word BgrDragIndex = 0;
+    /// A drag is in progress.
+    bool BgrDragging = false;
+    /// Published: fill the sprite list automatically when the buffers are built.
+    bool BgrSearchSprts = false;
+    /// Called once the buffers are built and the sprites collected.
+    TBgrReadyProc BgrOnReady = nullptr;
+    /// True while the steps of one frame run.
+    bool BgrInFrame = false;
+
+    // --- construction (stage component) -----------------------------------------
+
+    /// 1 x 1, AutoSize, running, mouse handlers bound, opaque, idle hook
+    /// installed (the previous handler saved in BgrSavedIdle).
+    explicit TZynSpriteBgr(desk::TComponent* Owner);
+    /// Puts BgrSavedIdle back as the application's idle handler, frees the
+    /// bitmaps.
+    ~TZynSpriteBgr() override;
+
+    /// Sizes and fills the off-screen bitmaps from Picture, collects the
+    /// sprites from the parent, calls BgrOnReady. Runs once (at the first idle
+    /// pass, erase or present); a call from within BgrOnReady does nothing.
+    void BuildBuffers();
+    /// Fills the list from the sprites `Container` owns, in their order (at
+    /// most 100; none when the container owns two or more stages).
+    void CollectSprites(desk::TComponent* Container);
+    /// Exchanges the sprites at positions A and B (both 1..BgrSpriteCount,
+    /// different; otherwise nothing changes).
+    void SwapSprites(desk::Word A, desk::Word B);
+    /// Exchanges the sprite at N with the topmost one (N below the count).
+    void BringToTop(desk::Word N);
+
+    // --- frame loop ----------------------------------------------------------------
+
+    /// The idle handler: builds the buffers if needed, draws one frame while
+    /// running, not busy and with sprites (then Done := false), measures the
+    /// rate and calls BgrSavedIdle with this stage as Sender. An error in the
+    /// frame reaches the caller after those closing steps.
+    void BgrIdle(desk::TObject* Sender, bool& Done);
+    /// EraseOld of every listed sprite.
+    void EraseAll();
+    /// Advance(T) of every listed sprite.
+    void AdvanceAll(double T);
+    /// GetRects of every listed sprite, handed to PresentRects.
+    void PresentAll();
+
+    // --- compositing -----------------------------------------------------------------
+
+    /// Restores rectangle R of the work buffer from the background copy.
+    void EraseRect(const desk::TRect& R);
+    /// Draws a sprite into R of the work buffer: AND with Mask, then OR with
+    /// Image, both stretched (mirrored along a reversed axis). Absent bitmaps
+    /// are skipped.
+    void BlitSprite(const desk::TRect& R, const desk::TBitmap* Mask, const desk::TBitmap* Image);
+    /// Copies a sprite's old and new rectangles from the work buffer to the
+    /// visible picture: one copy of their union when they overlap.
+    void PresentRects(const desk::TSprRectPair& Rects);
+    /// False only for (0, 0, 0, 0).
+    [[nodiscard]] static bool RectNonZero(const desk::TRect& R);
+    /// P lies in R, all four edges included, reversed rectangles too.
+    [[nodiscard]] static bool PointInRect(desk::TPoint P, const desk::TRect& R);
+
+    // --- collision pass --------------------------------------------------------------
+
+    /// Tests pairs (from the higher position) and the border, and calls the
+    /// sprites' collision, border and no-collision procedures in fixed order.
+    void CollisionPass(double T);
+
+    // --- mouse (published methods) ---------------------------------------------------
+
+    /// Left press: picks the topmost sprite hit; a draggable one comes to the
+    /// top for the drag.
+    void ZynSpriteBgrMouseDown(desk::TObject* Sender, desk::TMouseButton Button,
+                               desk::TShiftState Shift, desk::Integer X, desk::Integer Y);
+    /// While dragging: the dragged sprite follows (ShowAt), keeping its grab offset.
+    void ZynSpriteBgrMouseMove(desk::TObject* Sender, desk::TShiftState Shift, desk::Integer X,
+                               desk::Integer Y);
+    /// Left release: ends the pick, puts a dragged sprite back in its place.
+    void ZynSpriteBgrMouseUp(desk::TObject* Sender, desk::TMouseButton Button,
+                             desk::TShiftState Shift, desk::Integer X, desk::Integer Y);
+
+    // --- published class facts ----------------------------------------------------------
+
+    [[nodiscard]] const desk::TClassInfo& ClassInfo() const override;
+    static const desk::TClassInfo StaticClassInfo;
+
+protected:
+    /// A listed sprite is being destroyed: it leaves the list.
+    void Notification(desk::TComponent* AComponent, desk::TOperation Operation) override;
+
+private:
+    friend class TZynSprite;
+    struct TIdleHook;
+    void CloseIdle(bool& Done);
+    void MeasureRate(double Now);
+    void Unhook();
+    /// Notes the picture of a sprite that is being destroyed, so that the next
+    /// frame restores and presents its area.
+    void ForgetPicture(const TZynSprite& Sprite);
+    void DropFromList(const desk::TComponent* Sprite);
+    void FlushGoneArea();
+    /// Areas of destroyed sprites still to restore in the work buffer, and
+    /// still to present (normalised unions; (0, 0, 0, 0) for none).
+    desk::TRect goneErase_;
+    desk::TRect gonePresent_;
+    bool building_ = false;
+};
+
+}  // namespace zyn
+
+// Usage:
+//
+//     // The stage and its sprites come from form data; the first idle pass
+//     // builds the buffers and collects the sprites in component order.
+//     void Ready() { Form1->ZynSpriteBgr1->BringToTop(1); }
+//
+//     Form1->ZynSpriteBgr1->BgrOnReady = Ready;
+//     Form1->ZynSprite1->ShowAt(desk::Point(200, 200));
+//     app.Run();                                  // the stage animates in idle time
+//
+//     // From a collision procedure: exchange the drawing order of two sprites.
+//     auto* stage = Form1->ZynSpriteBgr1;
+//     stage->SwapSprites(Form1->ZynSprite2->SprIndex, Form1->ZynSprite3->SprIndex);
+//
+//     // Freeze and resume the animation; read the measured rate.
+//     stage->BgrRunning = false;
+//     double fps = stage->BgrFramesPerSec;

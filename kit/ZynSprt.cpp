@@ -1,0 +1,4 @@
+// The sprite of the sprite kit.
+#include "ZynSprt.h"
+
+#include "ZynSpBg.h"
