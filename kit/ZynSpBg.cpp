@@ -1,2 +1,594 @@
-// The stage of the sprite kit.
+// The stage of the sprite kit: buffers and sprite list, frame loop,
+// compositing, collision pass, mouse picking and dragging.
 #include "ZynSpBg.h"
+
+#include "ZynProps.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <string_view>
+
+namespace zyn {
+
+using desk::TBitmap;
+using desk::TComponent;
+using desk::TPoint;
+using desk::TRect;
+using desk::Word;
+
+namespace {
+
+/// Clears a flag when the scope ends, also by an error.
+class TFlagReset {
+public:
+    explicit TFlagReset(bool& flag) : flag_(flag) {}
+    TFlagReset(const TFlagReset&) = delete;
+    TFlagReset& operator=(const TFlagReset&) = delete;
+    ~TFlagReset() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+// The stage's own mouse handlers, bound to one stage.
+desk::TMouseEvent DownHandler(TZynSpriteBgr& stage) {
+    return [&stage](desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
+                    desk::Integer X, desk::Integer Y) {
+        stage.ZynSpriteBgrMouseDown(Sender, Button, Shift, X, Y);
+    };
+}
+desk::TMouseMoveEvent MoveHandler(TZynSpriteBgr& stage) {
+    return [&stage](desk::TObject* Sender, desk::TShiftState Shift, desk::Integer X, desk::Integer Y) {
+        stage.ZynSpriteBgrMouseMove(Sender, Shift, X, Y);
+    };
+}
+desk::TMouseEvent UpHandler(TZynSpriteBgr& stage) {
+    return [&stage](desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
+                    desk::Integer X, desk::Integer Y) {
+        stage.ZynSpriteBgrMouseUp(Sender, Button, Shift, X, Y);
+    };
+}
+
+bool HasImage(const std::unique_ptr<TBitmap>& b) { return b && !b->Empty(); }
+
+/// The same pixels with left <= right and top <= bottom.
+TRect Normalised(const TRect& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+
+/// Adds the pixels of r to the area `into` (a normalised rectangle).
+void AddArea(TRect& into, const TRect& r) {
+    const TRect n = Normalised(r);
+    if (desk::IsRectEmpty(n)) return;
+    if (!TZynSpriteBgr::RectNonZero(into)) {
+        into = n;
+        return;
+    }
+    desk::UnionRect(into, into, n);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sprite list
+
+TZynSprite*& TZynSpriteList::operator[](int Position) {
+    if (Position < 1 || Position > MaxSprites) throw desk::ERangeError();
+    return entries_[static_cast<std::size_t>(Position - 1)];
+}
+
+TZynSprite* TZynSpriteList::operator[](int Position) const {
+    if (Position < 1 || Position > MaxSprites) throw desk::ERangeError();
+    return entries_[static_cast<std::size_t>(Position - 1)];
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+/// The stage's idle handler as installed in the application; identifiable,
+/// so that a stage going out of order can be taken out of the chain.
+struct TZynSpriteBgr::TIdleHook {
+    TZynSpriteBgr* Stage;
+    void operator()(desk::TObject* Sender, bool& Done) const { Stage->BgrIdle(Sender, Done); }
+};
+
+TZynSpriteBgr::TZynSpriteBgr(TComponent* Owner) : desk::TImage(Owner) {
+    SetWidth(1);
+    SetHeight(1);
+    SetAutoSize(true);
+    BgrBackBitmap = std::make_unique<TBitmap>();
+    BgrWorkBitmap = std::make_unique<TBitmap>();
+    BgrBackBitmap->SetWidth(Width());
+    BgrBackBitmap->SetHeight(Height());
+    BgrWorkBitmap->SetWidth(Width());
+    BgrWorkBitmap->SetHeight(Height());
+    BgrRunning = true;
+    BgrRespondToMouse = true;
+    BgrSearchSprts = true;
+    OnMouseDown = DownHandler(*this);
+    OnMouseMove = MoveHandler(*this);
+    OnMouseUp = UpHandler(*this);
+    SetControlStyle(ControlStyle() | desk::csOpaque);
+    BgrRateStart = desk::Time();
+    if (desk::Application) {
+        BgrSavedIdle = desk::Application->OnIdle;
+        desk::Application->OnIdle = TIdleHook{this};
+    }
+}
+
+TZynSpriteBgr::~TZynSpriteBgr() {
+    Unhook();
+    BgrWorkBitmap.reset();
+    BgrBackBitmap.reset();
+    BgrBuffersReady = false;
+}
+
+void TZynSpriteBgr::Unhook() {
+    if (!desk::Application) return;
+    desk::TIdleEvent& installed = desk::Application->OnIdle;
+    const auto* top = installed.target<TIdleHook>();
+    if (top && top->Stage != this) {
+        // A later stage is installed and calls this one through the chain:
+        // let the stage that saved this one call this one's predecessor, so
+        // that no stage keeps calling a destroyed one.
+        for (TZynSpriteBgr* stage = top->Stage; stage;) {
+            const auto* next = stage->BgrSavedIdle.target<TIdleHook>();
+            if (!next) break;
+            if (next->Stage == this) {
+                stage->BgrSavedIdle = BgrSavedIdle;
+                return;
+            }
+            stage = next->Stage;
+        }
+    }
+    installed = BgrSavedIdle;
+}
+
+void TZynSpriteBgr::BuildBuffers() {
+    // A ready procedure that erases or presents comes back here before
+    // BgrBuffersReady is set; the bitmaps are sized by then.
+    if (building_) return;
+    building_ = true;
+    const TFlagReset done(building_);
+    BgrBackBitmap->SetWidth(Width());
+    BgrBackBitmap->SetHeight(Height());
+    BgrWorkBitmap->SetWidth(Width());
+    BgrWorkBitmap->SetHeight(Height());
+    BgrBackBitmap->Canvas().CopyMode = desk::SRCCOPY;
+    BgrWorkBitmap->Canvas().CopyMode = desk::SRCCOPY;
+    if (const desk::TGraphic* picture = Picture().Graphic()) {
+        BgrBackBitmap->Canvas().Draw(0, 0, *picture);
+        BgrWorkBitmap->Canvas().Draw(0, 0, *picture);
+    }
+    CollectSprites(Parent());
+    if (BgrRespondToMouse) SetControlStyle(ControlStyle() | desk::csCaptureMouse);
+    if (BgrOnReady) BgrOnReady();
+    BgrBuffersReady = true;
+}
+
+void TZynSpriteBgr::CollectSprites(TComponent* Container) {
+    if (!BgrSearchSprts) return;
+    BgrSpriteCount = 0;
+    if (!Container || Container->ComponentCount() == 0) return;
+    int stages = 0;
+    for (int i = 0; i < Container->ComponentCount(); ++i)
+        if (Container->Components(i)->Is<TZynSpriteBgr>()) ++stages;
+    if (stages >= 2) return;
+    for (int i = 0; i < Container->ComponentCount(); ++i) {
+        auto* sprite = dynamic_cast<TZynSprite*>(Container->Components(i));
+        if (!sprite || BgrSpriteCount >= MaxSprites) continue;
+        ++BgrSpriteCount;
+        BgrSprites[BgrSpriteCount] = sprite;
+        FreeNotification(sprite);
+        sprite->AttachToBgr(this);
+        sprite->SprIndex = BgrSpriteCount;
+    }
+}
+
+void TZynSpriteBgr::SwapSprites(Word A, Word B) {
+    if (A < 1 || A > BgrSpriteCount || B < 1 || B > BgrSpriteCount || A == B) return;
+    BgrBusy = true;
+    const TFlagReset notBusy(BgrBusy);
+    BgrSwapTemp = BgrSprites[A];
+    BgrSprites[A] = BgrSprites[B];
+    BgrSprites[A]->SprIndex = A;
+    BgrSprites[A]->SprRestacked = true;
+    BgrSprites[B] = BgrSwapTemp;
+    BgrSprites[B]->SprIndex = B;
+    BgrSprites[B]->SprRestacked = true;
+}
+
+void TZynSpriteBgr::BringToTop(Word N) {
+    if (N >= 1 && N < BgrSpriteCount) SwapSprites(N, BgrSpriteCount);
+}
+
+// ---------------------------------------------------------------------------
+// Destroyed sprites
+
+void TZynSpriteBgr::ForgetPicture(const TZynSprite& Sprite) {
+    if (Sprite.SprDrawn)
+        AddArea(goneErase_, Sprite.drawnRect_);
+    else if (Sprite.SprOnStage)
+        AddArea(gonePresent_, Sprite.drawnRect_);
+}
+
+void TZynSpriteBgr::Notification(TComponent* AComponent, desk::TOperation Operation) {
+    desk::TImage::Notification(AComponent, Operation);
+    if (Operation != desk::TOperation::opRemove) return;
+    DropFromList(AComponent);
+    // With the list empty no frame follows that would take the picture off.
+    if (BgrSpriteCount == 0 && !BgrInFrame) {
+        try {
+            FlushGoneArea();
+        } catch (const std::exception&) {
+            // The visible picture cannot be drawn on; frames could not either.
+        }
+    }
+}
+
+void TZynSpriteBgr::DropFromList(const TComponent* Sprite) {
+    if (BgrSwapTemp == Sprite) BgrSwapTemp = nullptr;
+    const int count = std::min<int>(BgrSpriteCount, MaxSprites);
+    int position = 0;
+    for (int i = 1; i <= count && position == 0; ++i)
+        if (BgrSprites[i] == Sprite) position = i;
+    if (position == 0) return;
+    for (int i = position; i < count; ++i) {
+        BgrSprites[i] = BgrSprites[i + 1];
+        BgrSprites[i]->SprIndex = static_cast<Word>(i);
+        BgrSprites[i]->SprRestacked = true;
+    }
+    BgrSprites[count] = nullptr;
+    BgrSpriteCount = static_cast<Word>(count - 1);
+
+    const auto shift = [position](Word& index) {
+        if (index > position) --index;
+    };
+    if (BgrPickedSprite == Sprite) {
+        BgrPickedSprite = nullptr;
+        BgrPickedIndex = 0;
+    }
+    if (BgrLastPicked == Sprite) {
+        BgrLastPicked = nullptr;
+        BgrLastPickedIndex = 0;
+    }
+    shift(BgrPickedIndex);
+    shift(BgrLastPickedIndex);
+    if (BgrDragSprite == Sprite) {
+        BgrDragSprite = nullptr;
+        BgrDragIndex = 0;
+        BgrDragging = false;
+    } else if (BgrDragging && BgrDragIndex == position) {
+        // The sprite that made room for the dragged one is gone: the dragged
+        // sprite stays on top at the release.
+        BgrDragIndex = BgrSpriteCount;
+    } else {
+        shift(BgrDragIndex);
+    }
+    if (!BgrPickedSprite && !BgrDragging) {
+        BgrPicking = false;
+        BgrGrabOffset = {};
+    }
+}
+
+void TZynSpriteBgr::FlushGoneArea() {
+    if (!BgrBuffersReady) {
+        goneErase_ = gonePresent_ = {};
+        return;
+    }
+    if (RectNonZero(goneErase_)) {
+        EraseRect(goneErase_);
+        AddArea(gonePresent_, goneErase_);
+        goneErase_ = {};
+    }
+    if (RectNonZero(gonePresent_)) {
+        const TRect area = gonePresent_;
+        gonePresent_ = {};
+        PresentRects({area, {}});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame loop
+
+void TZynSpriteBgr::BgrIdle(desk::TObject* /*Sender*/, bool& Done) {
+    if (!BgrBuffersReady) BuildBuffers();
+    try {
+        if (BgrRunning && !BgrBusy && BgrSpriteCount > 0) {
+            BgrInFrame = true;
+            Done = false;
+            EraseAll();
+            const double T = desk::Time();
+            CollisionPass(T);
+            AdvanceAll(T);
+            PresentAll();
+        }
+    } catch (...) {
+        CloseIdle(Done);
+        throw;
+    }
+    CloseIdle(Done);
+}
+
+void TZynSpriteBgr::CloseIdle(bool& Done) {
+    MeasureRate(desk::Time());
+    BgrInFrame = false;
+    if (BgrSavedIdle) BgrSavedIdle(this, Done);
+}
+
+void TZynSpriteBgr::MeasureRate(double Now) {
+    const long double seconds = (static_cast<long double>(Now) - BgrRateStart) * 24 * 60 * 60;
+    if (BgrFrameCount < 100) {
+        ++BgrFrameCount;
+        if (BgrFrameCount >= 10 && seconds > 1.0L)
+            BgrFramesPerSec = static_cast<double>(BgrFrameCount / seconds);
+    } else {
+        if (seconds > 1.0L) BgrFramesPerSec = static_cast<double>(BgrFrameCount / seconds);
+        BgrRateStart = Now;
+        BgrFrameCount = 1;
+    }
+}
+
+void TZynSpriteBgr::EraseAll() {
+    if (RectNonZero(goneErase_)) {
+        EraseRect(goneErase_);
+        AddArea(gonePresent_, goneErase_);
+        goneErase_ = {};
+    }
+    const int count = BgrSpriteCount;
+    for (int i = 1; i <= count; ++i)
+        if (TZynSprite* sprite = BgrSprites[i]) sprite->EraseOld();
+}
+
+void TZynSpriteBgr::AdvanceAll(double T) {
+    const int count = BgrSpriteCount;
+    for (int i = 1; i <= count; ++i)
+        if (TZynSprite* sprite = BgrSprites[i]) sprite->Advance(T);
+}
+
+void TZynSpriteBgr::PresentAll() {
+    const int count = BgrSpriteCount;
+    for (int i = 1; i <= count; ++i)
+        if (TZynSprite* sprite = BgrSprites[i]) PresentRects(sprite->GetRects());
+    if (BgrSpriteCount == 0) {
+        FlushGoneArea();
+    } else if (RectNonZero(gonePresent_)) {
+        const TRect area = gonePresent_;
+        gonePresent_ = {};
+        PresentRects({area, {}});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Compositing
+
+void TZynSpriteBgr::EraseRect(const TRect& R) {
+    if (!BgrBuffersReady) BuildBuffers();
+    if (!HasImage(BgrWorkBitmap) || !HasImage(BgrBackBitmap)) return;
+    desk::TCanvas& work = BgrWorkBitmap->Canvas();
+    work.CopyMode = desk::SRCCOPY;
+    work.CopyRect(R, BgrBackBitmap->Canvas(), R);
+}
+
+void TZynSpriteBgr::BlitSprite(const TRect& R, const TBitmap* Mask, const TBitmap* Image) {
+    if (!BgrWorkBitmap) return;
+    desk::TCanvas& work = BgrWorkBitmap->Canvas();
+    if (Mask) {
+        work.CopyMode = desk::SRCAND;
+        work.StretchDraw(R, *Mask);
+    }
+    if (Image) {
+        work.CopyMode = desk::SRCPAINT;
+        work.StretchDraw(R, *Image);
+    }
+}
+
+void TZynSpriteBgr::PresentRects(const desk::TSprRectPair& Rects) {
+    if (!BgrBuffersReady) BuildBuffers();
+    const TRect& oldRect = Rects.OldRect;
+    const TRect& newRect = Rects.NewRect;
+    TRect overlap;
+    if (desk::IntersectRect(overlap, oldRect, newRect)) {
+        TRect both;
+        desk::UnionRect(both, oldRect, newRect);
+        if (!HasImage(BgrWorkBitmap)) return;
+        desk::TCanvas& visible = Canvas();
+        visible.CopyMode = desk::SRCCOPY;
+        visible.CopyRect(both, BgrWorkBitmap->Canvas(), both);
+        return;
+    }
+    if (!HasImage(BgrWorkBitmap)) return;
+    if (!RectNonZero(oldRect) && !RectNonZero(newRect)) return;
+    desk::TCanvas& visible = Canvas();
+    visible.CopyMode = desk::SRCCOPY;
+    if (RectNonZero(oldRect)) visible.CopyRect(oldRect, BgrWorkBitmap->Canvas(), oldRect);
+    if (RectNonZero(newRect)) visible.CopyRect(newRect, BgrWorkBitmap->Canvas(), newRect);
+}
+
+bool TZynSpriteBgr::RectNonZero(const TRect& R) {
+    return R.left != 0 || R.top != 0 || R.right != 0 || R.bottom != 0;
+}
+
+bool TZynSpriteBgr::PointInRect(TPoint P, const TRect& R) {
+    const auto between = [](int v, int a, int b) { return a < b ? a <= v && v <= b : b <= v && v <= a; };
+    return between(P.x, R.left, R.right) && between(P.y, R.top, R.bottom);
+}
+
+// ---------------------------------------------------------------------------
+// Collision pass
+
+namespace {
+
+/// One mark per list position, 1 to 100.
+class TCollisionMarks {
+public:
+    bool& operator[](int Position) {
+        if (Position < 1 || Position > MaxSprites) throw desk::ERangeError();
+        return marks_[static_cast<std::size_t>(Position - 1)];
+    }
+
+private:
+    std::array<bool, MaxSprites> marks_{};
+};
+
+}  // namespace
+
+void TZynSpriteBgr::CollisionPass(double T) {
+    const int count = BgrSpriteCount;
+    if (count < 2) return;
+    TCollisionMarks marks;
+    for (int i = 1; i <= count; ++i) marks[i] = false;
+    // Every use reads the list again: a callback may have rearranged it.
+    for (int i = count; i >= 2; --i) {
+        bool stop = false;
+        if (TZynSprite* self = BgrSprites[i]; self && self->SprColliding) {
+            if (self->SprOnBorder && self->TouchesBorder(T)) self->SprOnBorder(T);
+            for (int j = i - 1; j >= 1; --j) {
+                TZynSprite* s = BgrSprites[i];
+                TZynSprite* o = BgrSprites[j];
+                if (!s || !o || !s->CollidesWith(o, T)) continue;
+                marks[i] = true;
+                marks[j] = true;
+                s = BgrSprites[i];
+                o = BgrSprites[j];
+                if (s && s->SprOnCollision)
+                    s->SprOnCollision(o, T);
+                else if (o && o->SprOnCollision)
+                    o->SprOnCollision(s, T);
+                s = BgrSprites[i];
+                o = BgrSprites[j];
+                if ((s && s->SprCollStop) || (o && o->SprCollStop)) {
+                    stop = true;
+                    break;
+                }
+            }
+            TZynSprite* s = BgrSprites[i];
+            if (!marks[i] && s && s->SprOnNoCollision) s->SprOnNoCollision(T);
+        }
+        if (stop) return;
+        if (i == 2) {
+            TZynSprite* first = BgrSprites[1];
+            if (!marks[1] && first && first->SprColliding && first->SprOnNoCollision)
+                first->SprOnNoCollision(T);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Mouse picking and dragging
+
+void TZynSpriteBgr::ZynSpriteBgrMouseDown(desk::TObject* /*Sender*/, desk::TMouseButton Button,
+                                          desk::TShiftState /*Shift*/, desk::Integer X,
+                                          desk::Integer Y) {
+    if (BgrSpriteCount == 0 || !BgrRespondToMouse || Button != desk::TMouseButton::mbLeft) return;
+    const TPoint p{X, Y};
+    for (int i = BgrSpriteCount; i >= 1; --i) {
+        TZynSprite* sprite = BgrSprites[i];
+        if (sprite && sprite->HitTest(p)) {
+            BgrPickedSprite = sprite;
+            BgrLastPicked = sprite;
+            BgrPickedIndex = static_cast<Word>(i);
+            BgrLastPickedIndex = static_cast<Word>(i);
+            BgrGrabOffset = sprite->GrabOffset(p);
+            BgrPicking = true;
+            break;
+        }
+    }
+    if (BgrPickedSprite && BgrPickedSprite->SprDragable) {
+        BgrDragSprite = BgrPickedSprite;
+        BgrDragIndex = BgrPickedIndex;
+        BgrDragging = true;
+        BringToTop(BgrPickedIndex);
+        BgrPickedSprite->SprDragging = true;
+    }
+}
+
+void TZynSpriteBgr::ZynSpriteBgrMouseMove(desk::TObject* /*Sender*/, desk::TShiftState /*Shift*/,
+                                          desk::Integer X, desk::Integer Y) {
+    if (!BgrDragging || !BgrDragSprite) return;
+    BgrDragSprite->ShowAt({desk::Sub16(X, BgrGrabOffset.x), desk::Sub16(Y, BgrGrabOffset.y)});
+}
+
+void TZynSpriteBgr::ZynSpriteBgrMouseUp(desk::TObject* /*Sender*/, desk::TMouseButton Button,
+                                        desk::TShiftState /*Shift*/, desk::Integer /*X*/,
+                                        desk::Integer /*Y*/) {
+    if (Button != desk::TMouseButton::mbLeft || !BgrPicking) return;
+    BgrPickedSprite = nullptr;
+    BgrPickedIndex = 0;
+    BgrGrabOffset = {};
+    BgrPicking = false;
+    if (!BgrDragging) return;
+    if (BgrDragIndex < BgrSpriteCount) SwapSprites(BgrSpriteCount, BgrDragIndex);
+    if (BgrDragSprite) BgrDragSprite->SprDragging = false;
+    BgrDragging = false;
+    BgrDragSprite = nullptr;
+    BgrDragIndex = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Published class facts
+
+namespace {
+
+using desk::TPropValue;
+using desk::TReader;
+using detail::InheritedProp;
+
+TZynSpriteBgr& Stage(TComponent& c) { return static_cast<TZynSpriteBgr&>(c); }
+
+/// Writes a mouse event: the stage's own handler when form data names it,
+/// otherwise the base's handling (a method of the form).
+template <detail::TPropName Event>
+void WriteMouseEvent(TComponent& c, const TPropValue& v, TReader& reader) {
+    if (const auto* ident = std::get_if<desk::TIdent>(&v)) {
+        TZynSpriteBgr& stage = Stage(c);
+        const std::string_view name = ident->Name;
+        if (Event.View() == "OnMouseDown" && name == "ZynSpriteBgrMouseDown") {
+            stage.OnMouseDown = DownHandler(stage);
+            return;
+        }
+        if (Event.View() == "OnMouseMove" && name == "ZynSpriteBgrMouseMove") {
+            stage.OnMouseMove = MoveHandler(stage);
+            return;
+        }
+        if (Event.View() == "OnMouseUp" && name == "ZynSpriteBgrMouseUp") {
+            stage.OnMouseUp = UpHandler(stage);
+            return;
+        }
+    }
+    detail::WriteInherited<desk::TImage, Event>(c, v, reader);
+}
+
+const desk::TPropInfo StageProps[] = {
+    InheritedProp<desk::TImage, "Visible">(),
+    InheritedProp<desk::TImage, "Height">(),
+    InheritedProp<desk::TImage, "Width">(),
+    InheritedProp<desk::TImage, "Left">(),
+    InheritedProp<desk::TImage, "Top">(),
+    InheritedProp<desk::TImage, "AutoSize">(),
+    {"OnMouseDown", &WriteMouseEvent<"OnMouseDown">},
+    {"OnMouseMove", &WriteMouseEvent<"OnMouseMove">},
+    {"OnMouseUp", &WriteMouseEvent<"OnMouseUp">},
+    {"BgrRespondToMouse",
+     [](TComponent& c, const TPropValue& v, TReader&) {
+         Stage(c).BgrRespondToMouse = desk::PropBool(v, "BgrRespondToMouse");
+     }},
+    {"BgrSearchSprts",
+     [](TComponent& c, const TPropValue& v, TReader&) {
+         Stage(c).BgrSearchSprts = desk::PropBool(v, "BgrSearchSprts");
+     }},
+};
+
+// Form data creates stages owned by the form, which frees them.
+TComponent* CreateStage(TComponent* owner) { return new TZynSpriteBgr(owner); }
+
+}  // namespace
+
+const desk::TClassInfo TZynSpriteBgr::StaticClassInfo{
+    "TZynSpriteBgr", &desk::TImage::StaticClassInfo, CreateStage, StageProps, {}, {}};
+
+const desk::TClassInfo& TZynSpriteBgr::ClassInfo() const { return StaticClassInfo; }
+
+}  // namespace zyn
