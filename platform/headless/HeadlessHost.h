@@ -45,6 +45,14 @@ public:
     /// Idle passes with the clock advanced by `stepSeconds` before each, until
     /// `seconds` of clock time have passed.
     void RunFor(double seconds, double stepSeconds);
+    // Idle(n, ...) and RunFor stop early once the application has terminated;
+    // a single Idle() runs whatever the state.
+
+    /// Run(): seconds the clock advances before each idle pass (0: it stands
+    /// still), and the most passes it runs (0: no limit) before it returns the
+    /// exit code of a program that would otherwise loop for ever.
+    double RunStepSeconds = 0.0;
+    long long RunPassLimit = 0;
 
     // --- input, in client coordinates of `control`
     /// A press; with the mouse-capture style, the control then receives the
@@ -91,6 +99,7 @@ private:
     void Dispatch(F&& f);
     TManualClock clock_;
     TControl* capture_ = nullptr;
+    TMouseButton captureButton_ = TMouseButton::mbLeft;
     std::vector<unsigned> beeps_;
     std::vector<std::string> errors_;
     std::vector<TRepaint> repaints_;

@@ -80,6 +80,9 @@ struct TStoredForm {
 /// resolve method names.
 struct TReader {
     TForm& Root;
+    /// The class whose published methods event names refer to (the root's
+    /// class as ReadComponents was given it); null: Root.ClassInfo().
+    const TClassInfo* RootClass = nullptr;
 };
 
 /// A published property: how a stored value is applied to an instance.
@@ -116,6 +119,7 @@ struct TClassInfo {
     /// The property `name` of this class or a base; null if none.
     [[nodiscard]] const TPropInfo* FindProp(std::string_view name) const;
     [[nodiscard]] const TMethodInfo* FindMethod(std::string_view name) const;
+    [[nodiscard]] const TFieldInfo* FindField(std::string_view name) const;
     [[nodiscard]] bool InheritsFrom(const TClassInfo& base) const;
 };
 
@@ -172,6 +176,10 @@ public:
 protected:
     /// A component that asked is going away (opRemove).
     virtual void Notification(TComponent* component, TOperation operation);
+    /// Frees the owned components, last created first. Destructors of classes
+    /// whose owned components need the derived object intact (a container
+    /// whose children unlink from it, the application) call this first.
+    void DestroyComponents();
 
 private:
     TComponent* owner_ = nullptr;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace desk {
@@ -44,6 +45,7 @@ enum class TControlChange : std::uint8_t {
     Text,     ///< caption changed
     Repaint,  ///< pixels of `area` (control coordinates) changed
     Style,    ///< the control-style set changed
+    Parent,   ///< the control was put into another parent (or none)
 };
 
 class TControl : public TComponent {
@@ -93,13 +95,22 @@ public:
     /// Host-owned data attached to the control (a widget), or null.
     void* HostData = nullptr;
 
+    /// The event property `name` of the class ("OnClick", "OnMouseDown",
+    /// ...), or null if it has none of that name and kind. Form data binds
+    /// handlers through these; a class with events of its own extends them.
+    [[nodiscard]] virtual TNotifyEvent* NotifyEvent(std::string_view name);
+    [[nodiscard]] virtual TMouseEvent* MouseEvent(std::string_view name);
+    [[nodiscard]] virtual TMouseMoveEvent* MouseMoveEvent(std::string_view name);
+
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
     static const TClassInfo StaticClassInfo;
 
 protected:
+    /// Tells the host (when an application exists).
     void Changed(TControlChange what, const TRect& area = {});
 
 private:
+    friend class TWinControl;
     Integer left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     TWinControl* parent_ = nullptr;
     bool visible_ = true;
@@ -203,8 +214,15 @@ struct TFont {
 /// are the outer size as stored, ClientWidth and ClientHeight the inner one.
 class TForm : public TWinControl {
 public:
+    /// Outer size minus client size: the window frame and caption.
+    static constexpr int FrameWidth = 8;
+    static constexpr int FrameHeight = 27;
+
     explicit TForm(TComponent* owner);
     ~TForm() override;
+
+    /// Sets the outer bounds; the client area follows (outer minus frame).
+    void SetBounds(int left, int top, int width, int height) override;
 
     [[nodiscard]] const std::string& Caption() const { return caption_; }
     void SetCaption(std::string c);
@@ -220,6 +238,7 @@ public:
 
     /// Fires OnCreate (the application calls it after storing the reference).
     virtual void DoCreate();
+    [[nodiscard]] TNotifyEvent* NotifyEvent(std::string_view name) override;
     /// Closes the window; closing the main form ends the application's loop.
     void Close();
 
@@ -230,5 +249,102 @@ private:
     std::string caption_;
     Integer clientWidth_ = 0, clientHeight_ = 0;
 };
+
+// ---------------------------------------------------------------------------
+// Published methods and fields of form classes, one line each:
+//
+//     static const desk::TMethodInfo kMethods[] = {
+//         desk::NotifyMethod<&TForm1::FormCreate>("FormCreate"),
+//         desk::MouseMethod<&TForm1::FormMouseDown>("FormMouseDown"),
+//     };
+//     static const desk::TFieldInfo kFields[] = {
+//         desk::FieldRef<&TForm1::ZynSprite1>("ZynSprite1"),
+//     };
+
+/// Binds the event value of a stored property (a method name) to `target`'s
+/// event `event` through the root form's published methods. EInvalidOperation
+/// when the method is unknown or does not fit the event.
+void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std::string_view event);
+
+namespace detail {
+template <class M>
+struct MemberOf;
+template <class C, class R, class... A>
+struct MemberOf<R (C::*)(A...)> {
+    using Class = C;
+};
+template <class C, class T>
+struct MemberOf<T* C::*> {
+    using Class = C;
+    using Type = T;
+};
+
+// Installs `handler(self)` in the event slot that `find` returns for the control.
+template <auto Method, class Slot, class FindSlot, class MakeHandler>
+bool BindMethod(TForm& form, TComponent& target, std::string_view event, FindSlot find, MakeHandler make) {
+    using C = typename MemberOf<decltype(Method)>::Class;
+    auto* self = dynamic_cast<C*>(&form);
+    auto* control = dynamic_cast<TControl*>(&target);
+    if (!self || !control) return false;
+    Slot* slot = find(*control, event);
+    if (!slot) return false;
+    *slot = make(self);
+    return true;
+}
+}  // namespace detail
+
+/// A published method `void (TObject* Sender)` (OnClick, OnCreate).
+template <auto Method>
+constexpr TMethodInfo NotifyMethod(std::string_view name) {
+    return TMethodInfo{name, [](TForm& form, TComponent& target, std::string_view event) {
+                           return detail::BindMethod<Method, TNotifyEvent>(
+                               form, target, event, [](TControl& c, std::string_view e) { return c.NotifyEvent(e); },
+                               [](auto* self) { return TNotifyEvent([self](TObject* s) { (self->*Method)(s); }); });
+                       }};
+}
+
+/// A published method with the mouse-button event's arguments (OnMouseDown, OnMouseUp).
+template <auto Method>
+constexpr TMethodInfo MouseMethod(std::string_view name) {
+    return TMethodInfo{name, [](TForm& form, TComponent& target, std::string_view event) {
+                           return detail::BindMethod<Method, TMouseEvent>(
+                               form, target, event, [](TControl& c, std::string_view e) { return c.MouseEvent(e); },
+                               [](auto* self) {
+                                   return TMouseEvent([self](TObject* s, TMouseButton b, TShiftState sh, Integer x,
+                                                             Integer y) { (self->*Method)(s, b, sh, x, y); });
+                               });
+                       }};
+}
+
+/// A published method with the mouse-move event's arguments (OnMouseMove).
+template <auto Method>
+constexpr TMethodInfo MouseMoveMethod(std::string_view name) {
+    return TMethodInfo{name, [](TForm& form, TComponent& target, std::string_view event) {
+                           return detail::BindMethod<Method, TMouseMoveEvent>(
+                               form, target, event,
+                               [](TControl& c, std::string_view e) { return c.MouseMoveEvent(e); },
+                               [](auto* self) {
+                                   return TMouseMoveEvent([self](TObject* s, TShiftState sh, Integer x, Integer y) {
+                                       (self->*Method)(s, sh, x, y);
+                                   });
+                               });
+                       }};
+}
+
+/// A published field `T* Name` of a form class, set to the component of that
+/// name when the form is read. EInvalidOperation if the component is not a T.
+template <auto Field>
+constexpr TFieldInfo FieldRef(std::string_view name) {
+    return TFieldInfo{name, [](TForm& form, TComponent* component) {
+                          using Info = detail::MemberOf<decltype(Field)>;
+                          auto* self = dynamic_cast<typename Info::Class*>(&form);
+                          if (!self) return;
+                          auto* typed = dynamic_cast<typename Info::Type*>(component);
+                          if (component && !typed)
+                              throw EInvalidOperation("Field " + std::string(component->Name) +
+                                                      " does not fit its component's class");
+                          self->*Field = typed;
+                      }};
+}
 
 }  // namespace desk

@@ -101,6 +101,7 @@ public:
     /// Runs the host's message loop until the main form closes or Terminate;
     /// returns the exit code (0 normally, 1 after an unhandled error).
     int Run();
+    /// Ends the message loop; the first exit code given stays.
     void Terminate(int exitCode = 0);
     [[nodiscard]] bool Terminated() const { return terminated_; }
     [[nodiscard]] int ExitCode() const { return exitCode_; }
@@ -115,12 +116,16 @@ public:
     bool Idle();
     /// The host calls this with an error that escaped a handler, a frame or
     /// OnCreate: its text is shown in a message box and the application ends
-    /// with exit code 1.
+    /// with exit code 1 (also when it had already been told to end).
     void HandleException(const std::exception& e);
     void HandleUnknownException();
 
     /// The main form was closed (called by TForm::Close).
     void MainFormClosed();
+
+protected:
+    /// Forgets the main form when it is destroyed.
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     THost* host_;

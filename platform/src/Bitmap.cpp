@@ -1,0 +1,179 @@
+// Bitmaps and pictures: storage, resizing, format conversion and file images.
+#include "Codecs.h"
+
+#include "desk/Graphics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace desk {
+
+namespace {
+
+void CheckSide(int v) {
+    if (v < 0 || v > 32767) throw ERangeError();
+}
+
+std::size_t PixelCount(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+// Fills `count` pixels at `at` (bytes) with `value` in format f.
+void FillPixels(std::byte* at, std::size_t count, TPixelFormat f, std::uint32_t value) {
+    if (f == TPixelFormat::pf32bit)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(at), count, value);
+    else
+        std::fill_n(reinterpret_cast<std::uint16_t*>(at), count, static_cast<std::uint16_t>(value));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TBitmap
+
+TBitmap::TBitmap() : format_(DisplayFormat()) {}
+
+TBitmap::TBitmap(int width, int height) : TBitmap(width, height, DisplayFormat()) {}
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format) : format_(format) {
+    CheckSide(width);
+    CheckSide(height);
+    width_ = width;
+    height_ = height;
+    pixels_.resize(PixelCount(width, height) * static_cast<std::size_t>(BytesPerPixel(format)));
+    FillPixels(pixels_.data(), PixelCount(width, height), format, AllBits(format));
+}
+
+TBitmap::TBitmap(const TBitmap& other)
+    : TGraphic(), width_(other.width_), height_(other.height_), format_(other.format_), pixels_(other.pixels_) {}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::SetWidth(int width) { SetSize(width, height_); }
+void TBitmap::SetHeight(int height) { SetSize(width_, height); }
+
+void TBitmap::SetSize(int width, int height) {
+    CheckSide(width);
+    CheckSide(height);
+    Resize(width, height);
+}
+
+void TBitmap::Resize(int width, int height) {
+    if (width == width_ && height == height_) return;
+    const auto bpp = static_cast<std::size_t>(BytesPerPixel(format_));
+    const std::uint32_t fill = NearestPixel(format_, ColorToRGB(canvas_.Brush.Color));
+    std::vector<std::byte> pixels(PixelCount(width, height) * bpp);
+    FillPixels(pixels.data(), PixelCount(width, height), format_, fill);
+    const int keepW = std::min(width, width_), keepH = std::min(height, height_);
+    for (int y = 0; y < keepH; ++y)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * bpp,
+                    pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * bpp,
+                    static_cast<std::size_t>(keepW) * bpp);
+    pixels_.swap(pixels);
+    width_ = width;
+    height_ = height;
+    canvas_.Changed(TRect{0, 0, static_cast<Integer>(width), static_cast<Integer>(height)});
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+    if (format == format_) return;
+    TBitmap converted(width_, height_, format);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            converted.SetRawPixel(x, y, NearestPixel(format, PixelToRGB(format_, RawPixel(x, y))));
+    pixels_.swap(converted.pixels_);
+    format_ = format;
+}
+
+std::uint32_t TBitmap::RawPixel(int x, int y) const {
+    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    if (format_ == TPixelFormat::pf32bit) return reinterpret_cast<const std::uint32_t*>(pixels_.data())[i];
+    return reinterpret_cast<const std::uint16_t*>(pixels_.data())[i];
+}
+
+void TBitmap::SetRawPixel(int x, int y, std::uint32_t value) {
+    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    if (format_ == TPixelFormat::pf32bit)
+        reinterpret_cast<std::uint32_t*>(pixels_.data())[i] = value & AllBits(format_);
+    else
+        reinterpret_cast<std::uint16_t*>(pixels_.data())[i] = static_cast<std::uint16_t>(value);
+}
+
+void TBitmap::LoadFromMemory(std::span<const std::uint8_t> data) {
+    if (data.empty()) throw EInvalidGraphic("Empty picture data");
+    detail::RgbImage image;
+    if (detail::LooksLikePng(data))
+        image = detail::DecodePng(data);
+    else if (detail::LooksLikeBmp(data))
+        image = detail::DecodeBmp(data);
+    else
+        throw EInvalidGraphic("Unsupported picture format");
+
+    const TPixelFormat format = DisplayFormat();
+    TBitmap decoded(image.width, image.height, format);
+    const std::uint8_t* rgb = image.rgb.data();
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x, rgb += 3)
+            decoded.SetRawPixel(x, y, NearestPixel(format, static_cast<TColor>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16))));
+    pixels_.swap(decoded.pixels_);
+    width_ = image.width;
+    height_ = image.height;
+    format_ = format;
+    canvas_.Changed(TRect{0, 0, static_cast<Integer>(width_), static_cast<Integer>(height_)});
+}
+
+void TBitmap::LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Exception("Cannot open file \"" + path + "\"");
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw Exception("Cannot read file \"" + path + "\"");
+    LoadFromMemory(bytes);
+}
+
+std::vector<std::uint8_t> TBitmap::SaveToPngMemory() const {
+    detail::RgbImage image;
+    image.width = width_;
+    image.height = height_;
+    image.rgb.resize(PixelCount(width_, height_) * 3);
+    std::uint8_t* out = image.rgb.data();
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x, out += 3) {
+            const auto c = static_cast<std::uint32_t>(PixelToRGB(format_, RawPixel(x, y)));
+            out[0] = static_cast<std::uint8_t>(c);
+            out[1] = static_cast<std::uint8_t>(c >> 8);
+            out[2] = static_cast<std::uint8_t>(c >> 16);
+        }
+    return detail::EncodePng(image);
+}
+
+void TBitmap::SaveToFile(const std::string& path) const {
+    const std::vector<std::uint8_t> bytes = SaveToPngMemory();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw Exception("Cannot write file \"" + path + "\"");
+}
+
+void TBitmap::DrawOn(TCanvas& canvas, int x, int y) const {
+    canvas.Changed(StretchBlt(canvas.Bitmap(), x, y, width_, height_, *this, 0, 0, width_, height_, canvas.CopyMode));
+}
+
+std::unique_ptr<TGraphic> TBitmap::Clone() const { return std::make_unique<TBitmap>(*this); }
+
+// ---------------------------------------------------------------------------
+// TPicture
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> g) {
+    graphic_ = std::move(g);
+    if (OnChange) OnChange();
+}
+
+void TPicture::LoadFromMemory(std::span<const std::uint8_t> data) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->LoadFromMemory(data);
+    SetGraphic(std::move(bitmap));
+}
+
+}  // namespace desk

@@ -1,0 +1,240 @@
+// Components, class facts, property values and the form reader.
+#include "desk/Classes.h"
+
+#include "desk/Controls.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace desk {
+
+namespace {
+
+// Names in form data and class tables compare without regard to ASCII case,
+// as identifiers of the desktop's language do.
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+template <class Entry>
+const Entry* FindIn(const TClassInfo* cls, std::span<const Entry> TClassInfo::*table, std::string_view name) {
+    for (; cls; cls = cls->Parent)
+        for (const Entry& e : cls->*table)
+            if (SameName(e.Name, name)) return &e;
+    return nullptr;
+}
+
+void Erase(std::vector<TComponent*>& list, TComponent* c) { std::erase(list, c); }
+
+[[noreturn]] void BadValue(std::string_view prop) {
+    throw EInvalidOperation("Invalid property value for " + std::string(prop));
+}
+
+template <class T>
+const T& Get(const TPropValue& v, std::string_view prop) {
+    if (const T* p = std::get_if<T>(&v)) return *p;
+    BadValue(prop);
+}
+
+const TPropInfo kComponentProps[] = {
+    {"Tag",
+     [](TComponent& c, const TPropValue& v, TReader&) {
+         const std::int64_t tag = PropInt(v, "Tag");
+         if (tag < INT32_MIN || tag > INT32_MAX) throw ERangeError();
+         c.Tag = static_cast<std::int32_t>(tag);
+     }},
+    {"Hint", [](TComponent& c, const TPropValue& v, TReader&) { c.Hint = std::string(PropString(v, "Hint")); }},
+    {"Cursor", [](TComponent& c, const TPropValue& v, TReader&) { c.Cursor = Range16(PropInt(v, "Cursor")); }},
+};
+
+struct NamedColor {
+    std::string_view Name;
+    TColor Color;
+};
+
+constexpr std::array<NamedColor, 37> kColorNames = {{
+    {"clBlack", clBlack},
+    {"clMaroon", clMaroon},
+    {"clGreen", clGreen},
+    {"clOlive", clOlive},
+    {"clNavy", clNavy},
+    {"clPurple", clPurple},
+    {"clTeal", clTeal},
+    {"clGray", clGray},
+    {"clSilver", clSilver},
+    {"clRed", clRed},
+    {"clLime", clLime},
+    {"clYellow", clYellow},
+    {"clBlue", clBlue},
+    {"clFuchsia", clFuchsia},
+    {"clAqua", clAqua},
+    {"clWhite", clWhite},
+    {"clScrollBar", clScrollBar},
+    {"clBackground", clBackground},
+    {"clActiveCaption", clActiveCaption},
+    {"clInactiveCaption", clInactiveCaption},
+    {"clMenu", clMenu},
+    {"clWindow", clWindow},
+    {"clWindowFrame", clWindowFrame},
+    {"clMenuText", clMenuText},
+    {"clWindowText", clWindowText},
+    {"clCaptionText", clCaptionText},
+    {"clActiveBorder", clActiveBorder},
+    {"clInactiveBorder", clInactiveBorder},
+    {"clAppWorkSpace", clAppWorkSpace},
+    {"clHighlight", clHighlight},
+    {"clHighlightText", clHighlightText},
+    {"clBtnFace", clBtnFace},
+    {"clBtnShadow", clBtnShadow},
+    {"clGrayText", clGrayText},
+    {"clBtnText", clBtnText},
+    {"clInactiveCaptionText", clInactiveCaptionText},
+    {"clBtnHighlight", clBtnHighlight},
+}};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Class facts and property values
+
+const TPropInfo* TClassInfo::FindProp(std::string_view name) const { return FindIn(this, &TClassInfo::Props, name); }
+const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
+    return FindIn(this, &TClassInfo::Methods, name);
+}
+const TFieldInfo* TClassInfo::FindField(std::string_view name) const {
+    return FindIn(this, &TClassInfo::Fields, name);
+}
+
+bool TClassInfo::InheritsFrom(const TClassInfo& base) const {
+    for (const TClassInfo* c = this; c; c = c->Parent)
+        if (c == &base) return true;
+    return false;
+}
+
+bool PropBool(const TPropValue& v, std::string_view prop) { return Get<bool>(v, prop); }
+std::int64_t PropInt(const TPropValue& v, std::string_view prop) { return Get<std::int64_t>(v, prop); }
+double PropDouble(const TPropValue& v, std::string_view prop) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+    return Get<double>(v, prop);
+}
+std::string_view PropString(const TPropValue& v, std::string_view prop) { return Get<std::string_view>(v, prop); }
+std::string_view PropIdent(const TPropValue& v, std::string_view prop) { return Get<TIdent>(v, prop).Name; }
+TPictureData PropPicture(const TPropValue& v, std::string_view prop) { return Get<TPictureData>(v, prop); }
+
+bool IdentToColor(std::string_view ident, std::int32_t& color) {
+    for (const NamedColor& c : kColorNames) {
+        if (SameName(c.Name, ident)) {
+            color = c.Color;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// TComponent
+
+const TClassInfo TComponent::StaticClassInfo{"TComponent", nullptr, nullptr, kComponentProps, {}, {}};
+const TClassInfo& TComponent::ClassInfo() const { return StaticClassInfo; }
+
+TComponent::TComponent(TComponent* owner) : owner_(owner) {
+    if (owner_) owner_->components_.push_back(this);
+}
+
+TComponent::~TComponent() {
+    destroying_ = true;
+    const std::vector<TComponent*> notifies = std::move(freeNotifies_);
+    freeNotifies_.clear();
+    for (TComponent* other : notifies) {
+        Erase(other->freeNotifies_, this);
+        other->Notification(this, TOperation::opRemove);
+    }
+    DestroyComponents();
+    if (owner_) {
+        Erase(owner_->components_, this);
+        if (!owner_->destroying_) owner_->Notification(this, TOperation::opRemove);
+    }
+}
+
+void TComponent::DestroyComponents() {
+    destroying_ = true;
+    while (!components_.empty()) {
+        std::unique_ptr<TComponent> last(components_.back());  // owned: freed here
+        components_.pop_back();
+        last->owner_ = nullptr;
+    }
+}
+
+TComponent* TComponent::Components(int index) const {
+    if (index < 0 || index >= ComponentCount()) throw ERangeError();
+    return components_[static_cast<std::size_t>(index)];
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+    if (name.empty()) return nullptr;
+    for (TComponent* c : components_)
+        if (SameName(c->Name, name)) return c;
+    return nullptr;
+}
+
+void TComponent::FreeNotification(TComponent* other) {
+    if (!other || other == this) return;
+    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), other) == freeNotifies_.end())
+        freeNotifies_.push_back(other);
+    if (std::find(other->freeNotifies_.begin(), other->freeNotifies_.end(), this) == other->freeNotifies_.end())
+        other->freeNotifies_.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* other) {
+    if (!other) return;
+    Erase(freeNotifies_, other);
+    Erase(other->freeNotifies_, this);
+}
+
+void TComponent::Notification(TComponent*, TOperation) {}
+
+// ---------------------------------------------------------------------------
+// The form reader
+
+namespace {
+
+void Apply(TComponent& instance, const TClassInfo& cls, const TStoredProp& prop, TReader& reader,
+           std::string_view owner) {
+    const TPropInfo* info = cls.FindProp(prop.Name);
+    if (!info) {
+        const std::string who = owner.empty() ? std::string(cls.Name) : std::string(owner);
+        throw EInvalidOperation("Error reading " + who + "." + std::string(prop.Name) + ": Property " +
+                                std::string(prop.Name) + " does not exist");
+    }
+    info->Write(instance, prop.Value, reader);
+}
+
+}  // namespace
+
+void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm& data) {
+    TReader reader{root, &rootClass};
+    if (!data.Name.empty()) root.Name = std::string(data.Name);
+    for (const TStoredProp& p : data.Props) Apply(root, rootClass, p, reader, data.Name);
+
+    std::vector<TComponent*> created;
+    created.reserve(data.Components.size());
+    for (const TStoredComponent& stored : data.Components) {
+        if (!stored.Class || !stored.Class->Create)
+            throw EInvalidOperation("Class " + std::string(stored.Class ? stored.Class->Name : "(none)") +
+                                    " of " + std::string(stored.Name) + " cannot be created from form data");
+        TComponent* component = stored.Class->Create(&root);
+        if (auto* control = dynamic_cast<TControl*>(component)) control->SetParent(&root);
+        component->Name = std::string(stored.Name);
+        for (const TStoredProp& p : stored.Props) Apply(*component, *stored.Class, p, reader, stored.Name);
+        if (const TFieldInfo* field = rootClass.FindField(stored.Name)) field->Bind(root, component);
+        created.push_back(component);
+    }
+    for (TComponent* c : created) c->Loaded();
+    root.Loaded();
+}
+
+}  // namespace desk

@@ -1,0 +1,33 @@
+// Internal picture codecs: PNG through libpng, BMP through stb_image.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace desk::detail {
+
+/// A decoded picture: top-down rows of 8-bit R, G, B triples without padding.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+/// Largest side and largest pixel count a decoder accepts, so that a damaged
+/// header cannot ask for a huge allocation.
+inline constexpr int kMaxPictureSide = 32767;
+inline constexpr long long kMaxPicturePixels = 1LL << 24;
+
+/// True when `data` starts like a PNG file (or is a prefix of the signature).
+[[nodiscard]] bool LooksLikePng(std::span<const std::uint8_t> data);
+/// True when `data` starts like a BMP file.
+[[nodiscard]] bool LooksLikeBmp(std::span<const std::uint8_t> data);
+
+/// Decoders; EInvalidGraphic naming the problem on failure.
+[[nodiscard]] RgbImage DecodePng(std::span<const std::uint8_t> data);
+[[nodiscard]] RgbImage DecodeBmp(std::span<const std::uint8_t> data);
+/// A 24-bit RGB PNG file image of `image`.
+[[nodiscard]] std::vector<std::uint8_t> EncodePng(const RgbImage& image);
+
+}  // namespace desk::detail
