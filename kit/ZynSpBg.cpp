@@ -236,12 +236,14 @@ void TZynSpriteBgr::DropFromList(const TComponent* Sprite) {
         if (BgrSprites[i] == Sprite) position = i;
     if (position == 0) return;
     for (int i = position; i < count; ++i) {
-        BgrSprites[i] = BgrSprites[i + 1];
-        BgrSprites[i]->SprIndex = static_cast<Word>(i);
-        BgrSprites[i]->SprRestacked = true;
+        TZynSprite* above = BgrSprites[i + 1];
+        BgrSprites[i] = above;
+        if (!above) continue;
+        above->SprIndex = static_cast<Word>(i);
+        above->SprRestacked = true;
     }
     BgrSprites[count] = nullptr;
-    BgrSpriteCount = static_cast<Word>(count - 1);
+    BgrSpriteCount = static_cast<Word>(BgrSpriteCount - 1);
 
     const auto shift = [position](Word& index) {
         if (index > position) --index;

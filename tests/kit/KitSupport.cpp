@@ -1,0 +1,181 @@
+#include "KitSupport.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace kittest {
+
+using desk::TBitmap;
+using desk::TColor;
+
+namespace {
+
+TColor Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The test form
+
+void TKitForm::FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button,
+                             desk::TShiftState Shift, desk::Integer X, desk::Integer Y) {
+    ZynSpriteBgr1->ZynSpriteBgrMouseDown(Sender, Button, Shift, X, Y);
+    PickedAfterDown = ZynSpriteBgr1->BgrPickedSprite;
+}
+
+namespace {
+const desk::TMethodInfo kFormMethods[] = {
+    desk::MouseMethod<&TKitForm::FormMouseDown>("FormMouseDown"),
+};
+const desk::TFieldInfo kFormFields[] = {
+    desk::FieldRef<&TKitForm::ZynSpriteBgr1>("ZynSpriteBgr1"),
+};
+}  // namespace
+
+const desk::TClassInfo TKitForm::StaticClassInfo{
+    "TKitForm", &desk::TForm::StaticClassInfo, nullptr, {}, kFormMethods, kFormFields};
+
+const desk::TClassInfo& TKitForm::ClassInfo() const { return StaticClassInfo; }
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+TBitmap Background(int width, int height) {
+    TBitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.Canvas().SetPixel(x, y, Rgb((x * 7) & 255, (y * 5) & 255, 16 + (x + y) * 3 % 200));
+    return b;
+}
+
+TBitmap Figure(int width, int height, TColor transparent) {
+    TBitmap b(width, height);
+    const double cx = width / 2.0, cy = height / 2.0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x + 0.5 - cx) / cx, dy = (y + 0.5 - cy) / cy;
+            const bool inside = dx * dx + dy * dy <= 1.0;
+            b.Canvas().SetPixel(x, y, inside ? Rgb(40 + x * 180 / width, 40 + y * 180 / height, 120)
+                                             : transparent);
+        }
+    }
+    return b;
+}
+
+std::vector<std::uint8_t> Png(const TBitmap& bitmap) { return bitmap.SaveToPngMemory(); }
+
+// ---------------------------------------------------------------------------
+// Form data
+
+desk::TPictureData TFormData::Picture(const TBitmap& bitmap) {
+    const std::vector<std::uint8_t>& bytes = bytes_.emplace_back(Png(bitmap));
+    return desk::TPictureData{bytes};
+}
+
+TFormData& TFormData::Component(const desk::TClassInfo* cls, const std::string& name,
+                                std::vector<desk::TStoredProp> props) {
+    form_.Components.push_back({cls, names_.emplace_back(name), std::move(props)});
+    return *this;
+}
+
+TFormData& TFormData::Stage(int width, int height, std::vector<desk::TStoredProp> extra) {
+    std::vector<desk::TStoredProp> props = {
+        {"Left", Int(0)},
+        {"Top", Int(0)},
+        {"Width", Int(width)},
+        {"Height", Int(height)},
+        {"Picture", Picture(Background(width, height))},
+    };
+    props.insert(props.end(), extra.begin(), extra.end());
+    return Component(&zyn::TZynSpriteBgr::StaticClassInfo, "ZynSpriteBgr1", std::move(props));
+}
+
+TFormData& TFormData::Sprite(const std::string& name, const TBitmap& picture, desk::TPropValue trColor,
+                             std::vector<desk::TStoredProp> extra) {
+    std::vector<desk::TStoredProp> props = {
+        {"Left", Int(0)},
+        {"Top", Int(0)},
+        {"Width", Int(picture.Width())},
+        {"Height", Int(picture.Height())},
+        {"Visible", false},
+        {"SprSpriteBitmap", Picture(picture)},
+        {"SprTrColor", trColor},
+    };
+    props.insert(props.end(), extra.begin(), extra.end());
+    return Component(&zyn::TZynSprite::StaticClassInfo, name, std::move(props));
+}
+
+// ---------------------------------------------------------------------------
+// Fixture
+
+void KitTest::Load(const TFormData& data) {
+    form = std::make_unique<TKitForm>(nullptr);
+    desk::ReadComponents(*form, TKitForm::StaticClassInfo, data.Data());
+}
+
+zyn::TZynSpriteBgr& KitTest::Stage() const { return *form->ZynSpriteBgr1; }
+
+zyn::TZynSprite& KitTest::Spr(std::string_view name) const {
+    auto* sprite = dynamic_cast<zyn::TZynSprite*>(form->FindComponent(name));
+    if (!sprite) throw std::logic_error("no sprite " + std::string(name));
+    return *sprite;
+}
+
+bool KitTest::Frame(double seconds) {
+    host.AdvanceSeconds(seconds);
+    return host.Idle();
+}
+
+std::string KitTest::Order() const {
+    std::string out;
+    const zyn::TZynSpriteBgr& stage = Stage();
+    for (int i = 1; i <= stage.BgrSpriteCount; ++i) {
+        if (!out.empty()) out += ",";
+        out += stage.BgrSprites[i]->Name;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Recomposite
+
+TBitmap Recomposite(const zyn::TZynSpriteBgr& stage) {
+    TBitmap out(*stage.BgrBackBitmap);
+    desk::TCanvas& canvas = out.Canvas();
+    for (int i = 1; i <= stage.BgrSpriteCount; ++i) {
+        const zyn::TZynSprite* s = stage.BgrSprites[i];
+        if (!s->SprOnStage || !s->SprMask || !s->SprImage) continue;
+        canvas.CopyMode = desk::SRCAND;
+        canvas.StretchDraw(s->SprDrawRect, *s->SprMask);
+        canvas.CopyMode = desk::SRCPAINT;
+        canvas.StretchDraw(s->SprDrawRect, *s->SprImage);
+    }
+    return out;
+}
+
+::testing::AssertionResult SamePixels(const TBitmap& a, const TBitmap& b) {
+    const int w = std::min(a.Width(), b.Width()), h = std::min(a.Height(), b.Height());
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (a.RawPixel(x, y) == b.RawPixel(x, y)) continue;
+            if (wrong++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+        }
+    }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    std::ostringstream msg;
+    msg << wrong << " pixels differ, the first at (" << firstX << ", " << firstY << "): 0x" << std::hex
+        << a.RawPixel(firstX, firstY) << " vs 0x" << b.RawPixel(firstX, firstY);
+    return ::testing::AssertionFailure() << msg.str();
+}
+
+::testing::AssertionResult MatchesRecomposite(zyn::TZynSpriteBgr& stage) {
+    const TBitmap* visible = stage.Picture().Bitmap();
+    if (!visible) return ::testing::AssertionFailure() << "the stage shows no bitmap";
+    return SamePixels(*visible, Recomposite(stage));
+}
+
+}  // namespace kittest
