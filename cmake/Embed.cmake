@@ -15,7 +15,8 @@ function(zyn_embed target name)
     COMMAND ${CMAKE_COMMAND} -DNAME=${name} -DHEADER=${header} -DSOURCE=${source}
             "-DFILES=${files}" -P ${PROJECT_SOURCE_DIR}/cmake/EmbedRun.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/EmbedRun.cmake
-    COMMENT "Embedding ${name}")
+    COMMENT "Embedding ${name}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${source} ${header})
   target_include_directories(${target} PUBLIC ${outdir})
 endfunction()
