@@ -1,0 +1,10 @@
+// ORBIX2: the sun, the Earth and a comet on their orbits, in one window.
+#include "QtHost.h"
+#include "Untdemo2.h"
+
+int main(int argc, char** argv) {
+    desk::TQtHost host(argc, argv);
+    desk::TApplication app(host);
+    app.CreateForm(Untdemo2::Form1);
+    return app.Run();
+}
