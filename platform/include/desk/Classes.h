@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -163,7 +164,10 @@ public:
     /// Class membership test (the class or a derived one).
     template <class T>
     [[nodiscard]] bool Is() const {
-        return dynamic_cast<const T*>(this) != nullptr;
+        if constexpr (std::is_base_of_v<T, TComponent>)
+            return true;
+        else
+            return dynamic_cast<const T*>(this) != nullptr;
     }
 
     /// Published class facts of the dynamic class.
