@@ -1,0 +1,303 @@
+// snapshot: renders a program's scene on the headless host to a PNG file.
+//
+//     snapshot orbix2 --seconds 12.5 --out shot.png
+//     snapshot orbix2 --seconds 45 --window --out window.png
+//     snapshot orbix3 --click Button2 --at 1 --drag 200,420-120,300 --at 3 --for 0.5 --seconds 4 --out drag.png
+//
+// The program starts with the clock at a time of day (--start, noon unless
+// given) and runs frames at a fixed step (--step, 20 ms) until --seconds have
+// passed; the last frame runs at exactly that time. Input actions happen
+// before the first frame whose time has reached their --at time, in the order
+// given. The output is the stage's visible picture, or the whole client area
+// of the window with --window. Exit code 0, 1 when the program raised an
+// error (its text is printed), 2 for a wrong command line.
+#include "HeadlessHost.h"
+#include "Untdemo2.h"
+#ifdef ZYN_SNAPSHOT_ORBIX3
+#include "Untdemo3.h"
+#endif
+
+#include "ZynSpBg.h"
+
+#include "desk/Forms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr double kSecond = 1.0 / 24 / 60 / 60;
+
+// ---------------------------------------------------------------------------
+// The programs: one row each, a name and how its start-up creates the form.
+// The globals of each unit are at their initial values in a fresh process.
+
+struct TProgram {
+    std::string_view Name;
+    desk::TForm* (*Start)(desk::TApplication& app);
+};
+
+desk::TForm* StartOrbix2(desk::TApplication& app) {
+    app.CreateForm(Untdemo2::Form1);
+    return Untdemo2::Form1;
+}
+
+#ifdef ZYN_SNAPSHOT_ORBIX3
+desk::TForm* StartOrbix3(desk::TApplication& app) {
+    app.CreateForm(Untdemo3::Form1);
+    return Untdemo3::Form1;
+}
+#endif
+
+const TProgram kPrograms[] = {
+    {"orbix2", StartOrbix2},
+#ifdef ZYN_SNAPSHOT_ORBIX3
+    {"orbix3", StartOrbix3},
+#endif
+};
+
+// ---------------------------------------------------------------------------
+// The command line
+
+class EUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TKind { Click, Down, Move, Up, Drag };
+
+struct TAction {
+    TKind Kind;
+    double At = 0.0;
+    std::string Target;  // Click: the control's name
+    desk::TPoint From, To;
+    double For = 0.0;  // Drag: seconds from press to release
+};
+
+/// Input as it reaches the program: one press, move, release or click.
+struct TStep {
+    TKind Kind;
+    double At;
+    std::string Target;
+    desk::TPoint Point;
+};
+
+struct TOptions {
+    const TProgram* Program = nullptr;
+    double Seconds = 0.0;
+    double StartDays = 0.5;
+    double StepSeconds = 0.02;
+    std::string Out;
+    bool Window = false;
+    std::vector<TAction> Actions;
+};
+
+double Number(std::string_view text, std::string_view what) {
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(std::string(text), &used);
+        if (used == text.size() && std::isfinite(v)) return v;
+    } catch (const std::exception&) {
+    }
+    throw EUsage("not a number for " + std::string(what) + ": " + std::string(text));
+}
+
+desk::TPoint ParsePoint(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) throw EUsage("a point is X,Y: " + std::string(text));
+    const double x = Number(text.substr(0, comma), "X"), y = Number(text.substr(comma + 1), "Y");
+    if (x != std::floor(x) || y != std::floor(y) || std::abs(x) > 32767 || std::abs(y) > 32767)
+        throw EUsage("a point has whole 16-bit coordinates: " + std::string(text));
+    return desk::Point(static_cast<long long>(x), static_cast<long long>(y));
+}
+
+/// HH:MM or HH:MM:SS(.ss) as days since midnight.
+double ParseTimeOfDay(std::string_view text) {
+    double parts[3] = {0, 0, 0};
+    int n = 0;
+    for (std::size_t begin = 0; n < 3; ++n) {
+        const std::size_t colon = text.find(':', begin);
+        parts[n] = Number(text.substr(begin, colon - begin), "--start");
+        if (colon == std::string_view::npos) break;
+        begin = colon + 1;
+    }
+    if (n < 1 || n > 2 || parts[0] < 0 || parts[0] >= 24 || parts[1] < 0 || parts[1] >= 60 || parts[2] < 0 ||
+        parts[2] >= 60)
+        throw EUsage("--start takes HH:MM or HH:MM:SS: " + std::string(text));
+    return ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * kSecond;
+}
+
+std::string ProgramNames() {
+    std::string names;
+    for (const TProgram& p : kPrograms) names += (names.empty() ? "" : ", ") + std::string(p.Name);
+    return names;
+}
+
+void PrintUsage(std::ostream& os) {
+    os << "usage: snapshot PROGRAM --out FILE.png [options] [actions]\n"
+          "  PROGRAM           one of: "
+       << ProgramNames()
+       << "\n"
+          "  --seconds S       clock time to run before the picture is taken (default 0)\n"
+          "  --start HH:MM[:SS]  time of day the clock starts at (default 12:00)\n"
+          "  --step MS         milliseconds between frames (default 20)\n"
+          "  --window          the whole window's client area instead of the stage\n"
+          "actions (each may be followed by --at S, seconds after the start; default 0):\n"
+          "  --click NAME      click the button NAME\n"
+          "  --down X,Y | --move X,Y | --up X,Y   left mouse button on the stage\n"
+          "  --drag X,Y-X,Y    press, move along the line, release; --for S spreads it\n"
+          "                    over S seconds of frames (default 0)\n";
+}
+
+TOptions ParseArgs(int argc, char** argv) {
+    if (argc < 2) throw EUsage("no program named");
+    TOptions o;
+    const std::string_view name = argv[1];
+    for (const TProgram& p : kPrograms)
+        if (p.Name == name) o.Program = &p;
+    if (!o.Program) throw EUsage("unknown program " + std::string(name) + " (known: " + ProgramNames() + ")");
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::string_view {
+            if (i + 1 >= argc) throw EUsage(std::string(arg) + " needs a value");
+            return argv[++i];
+        };
+        auto last = [&]() -> TAction& {
+            if (o.Actions.empty()) throw EUsage(std::string(arg) + " follows no action");
+            return o.Actions.back();
+        };
+        if (arg == "--seconds") {
+            o.Seconds = Number(value(), arg);
+            if (o.Seconds < 0) throw EUsage("--seconds must not be negative");
+        } else if (arg == "--start") {
+            o.StartDays = ParseTimeOfDay(value());
+        } else if (arg == "--step") {
+            o.StepSeconds = Number(value(), arg) / 1000;
+            if (o.StepSeconds <= 0) throw EUsage("--step must be positive");
+        } else if (arg == "--out") {
+            o.Out = value();
+        } else if (arg == "--window") {
+            o.Window = true;
+        } else if (arg == "--click") {
+            o.Actions.push_back({TKind::Click, 0.0, std::string(value()), {}, {}, 0.0});
+        } else if (arg == "--down" || arg == "--move" || arg == "--up") {
+            const TKind kind = arg == "--down" ? TKind::Down : arg == "--move" ? TKind::Move : TKind::Up;
+            const desk::TPoint p = ParsePoint(value());
+            o.Actions.push_back({kind, 0.0, {}, p, p, 0.0});
+        } else if (arg == "--drag") {
+            const std::string_view v = value();
+            const std::size_t dash = v.find('-', v.find(',') + 1);
+            if (dash == std::string_view::npos) throw EUsage("--drag takes X,Y-X,Y: " + std::string(v));
+            o.Actions.push_back({TKind::Drag, 0.0, {}, ParsePoint(v.substr(0, dash)), ParsePoint(v.substr(dash + 1)), 0.0});
+        } else if (arg == "--at") {
+            last().At = Number(value(), arg);
+        } else if (arg == "--for") {
+            TAction& a = last();
+            if (a.Kind != TKind::Drag) throw EUsage("--for belongs to --drag");
+            a.For = Number(value(), arg);
+            if (a.For < 0) throw EUsage("--for must not be negative");
+        } else {
+            throw EUsage("unknown option " + std::string(arg));
+        }
+    }
+    if (o.Out.empty()) throw EUsage("--out FILE.png is required");
+    return o;
+}
+
+/// The actions as single input steps in time order (a drag becomes a press,
+/// one move per frame along its line and a release).
+std::vector<TStep> Steps(const TOptions& o) {
+    std::vector<TStep> steps;
+    for (const TAction& a : o.Actions) {
+        if (a.Kind != TKind::Drag) {
+            steps.push_back({a.Kind, a.At, a.Target, a.From});
+            continue;
+        }
+        steps.push_back({TKind::Down, a.At, {}, a.From});
+        const int moves = std::max(1, static_cast<int>(std::ceil(a.For / o.StepSeconds - 1e-9)));
+        for (int k = 1; k <= moves; ++k) {
+            const double f = static_cast<double>(k) / moves;
+            const desk::TPoint p = desk::Point(std::lround(a.From.x + (a.To.x - a.From.x) * f),
+                                               std::lround(a.From.y + (a.To.y - a.From.y) * f));
+            steps.push_back({TKind::Move, a.At + a.For * f, {}, p});
+        }
+        steps.push_back({TKind::Up, a.At + a.For, {}, a.To});
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const TStep& a, const TStep& b) { return a.At < b.At; });
+    return steps;
+}
+
+zyn::TZynSpriteBgr* FindStage(const desk::TForm& form) {
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* stage = dynamic_cast<zyn::TZynSpriteBgr*>(form.Components(i))) return stage;
+    return nullptr;
+}
+
+void Apply(desk::THeadlessHost& host, desk::TForm& form, zyn::TZynSpriteBgr& stage, const TStep& step) {
+    const desk::TPoint p = step.Point;
+    switch (step.Kind) {
+    case TKind::Click: {
+        auto* control = dynamic_cast<desk::TControl*>(form.FindComponent(step.Target));
+        if (!control) throw EUsage("the form has no control " + step.Target);
+        host.Click(*control);
+        break;
+    }
+    case TKind::Down: host.MouseDown(stage, desk::TMouseButton::mbLeft, p.x, p.y); break;
+    case TKind::Move: host.MouseMove(stage, p.x, p.y); break;
+    case TKind::Up: host.MouseUp(stage, desk::TMouseButton::mbLeft, p.x, p.y); break;
+    case TKind::Drag: break;  // already split into its steps
+    }
+}
+
+int Run(const TOptions& o) {
+    desk::THeadlessHost host(o.StartDays);
+    host.RecordRepaints = false;
+    desk::TApplication app(host);
+    desk::TForm* form = o.Program->Start(app);
+    zyn::TZynSpriteBgr* stage = FindStage(*form);
+    if (!stage) throw std::runtime_error("the form has no stage");
+
+    const std::vector<TStep> steps = Steps(o);
+    std::size_t next = 0;
+    const long long frames = static_cast<long long>(std::ceil(o.Seconds / o.StepSeconds - 1e-9));
+    for (long long k = 0; k <= frames && host.Errors().empty(); ++k) {
+        const double t = std::min(static_cast<double>(k) * o.StepSeconds, o.Seconds);
+        host.SetTime(o.StartDays + t * kSecond);
+        for (; next < steps.size() && steps[next].At <= t + 1e-9; ++next) Apply(host, *form, *stage, steps[next]);
+        host.Idle();
+    }
+    for (const std::string& e : host.Errors()) std::cerr << "snapshot: the program raised: " << e << '\n';
+    if (!host.Errors().empty()) return 1;
+
+    if (o.Window)
+        host.RenderForm(*form).SaveToFile(o.Out);
+    else
+        host.SaveImagePng(*stage, o.Out);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    try {
+        return Run(ParseArgs(argc, argv));
+    } catch (const EUsage& e) {
+        std::cerr << "snapshot: " << e.what() << '\n';
+        PrintUsage(std::cerr);
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "snapshot: " << e.what() << '\n';
+        return 1;
+    }
+}
