@@ -134,30 +134,23 @@ void THeadlessHost::MouseDown(TControl& control, TMouseButton button, int x, int
     });
 }
 
+TControl& THeadlessHost::CaptureTarget(TControl& control, int& x, int& y) const {
+    if (!capture_ || capture_ == &control) return control;
+    const TPoint from = FormOffset(control), to = FormOffset(*capture_);
+    x += from.x - to.x;
+    y += from.y - to.y;
+    return *capture_;
+}
+
 void THeadlessHost::MouseMove(TControl& control, int x, int y, TShiftState shift) {
-    Dispatch([&] {
-        TControl* target = &control;
-        if (capture_ && capture_ != &control) {
-            const TPoint from = FormOffset(control), to = FormOffset(*capture_);
-            x += from.x - to.x;
-            y += from.y - to.y;
-            target = capture_;
-        }
-        target->DoMouseMove(shift, x, y);
-    });
+    Dispatch([&] { CaptureTarget(control, x, y).DoMouseMove(shift, x, y); });
 }
 
 void THeadlessHost::MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift) {
     Dispatch([&] {
-        TControl* target = &control;
-        if (capture_ && capture_ != &control) {
-            const TPoint from = FormOffset(control), to = FormOffset(*capture_);
-            x += from.x - to.x;
-            y += from.y - to.y;
-            target = capture_;
-        }
+        TControl& target = CaptureTarget(control, x, y);
         if (capture_ && button == captureButton_) capture_ = nullptr;
-        target->DoMouseUp(button, shift, x, y);
+        target.DoMouseUp(button, shift, x, y);
     });
 }
 

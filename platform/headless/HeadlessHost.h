@@ -97,6 +97,9 @@ public:
 private:
     template <class F>
     void Dispatch(F&& f);
+    /// Where input given to `control` goes: the capture, if one holds, with
+    /// (x, y) translated into its client coordinates.
+    TControl& CaptureTarget(TControl& control, int& x, int& y) const;
     TManualClock clock_;
     TControl* capture_ = nullptr;
     TMouseButton captureButton_ = TMouseButton::mbLeft;

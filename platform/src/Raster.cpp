@@ -182,15 +182,26 @@ Box<P> MakeBox(TBitmap& dst, const TBitmap& src, const Clipped& c) {
                   src.Width(), c.x, c.y};
 }
 
+// One row of each walk. Source and destination never overlap here (a copy
+// onto itself reads a snapshot), which the restrict-qualified parameters tell
+// the compiler so that it can vectorise the loops.
+template <class P, class Op>
+inline void RowDirect(P* __restrict d, const P* __restrict s, int n, const Op& op) {
+    for (int i = 0; i < n; ++i) d[i] = op(d[i], s[i]);
+}
+
+template <class P, class Op>
+inline void RowScaled(P* __restrict d, const P* __restrict s, const std::int32_t* __restrict cols, int n,
+                      const Op& op) {
+    for (int i = 0; i < n; ++i) d[i] = op(d[i], s[cols[i]]);
+}
+
 template <class P, class Op>
 void RunDirect(const Box<P>& b, const Op op) {
-    const int w = b.x.count;
     const int srcX = b.x.Src(0);
-    for (int k = 0; k < b.y.count; ++k) {
-        P* __restrict d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst;
-        const P* __restrict s = b.src + b.y.Src(k) * b.srcStride + srcX;
-        for (int i = 0; i < w; ++i) d[i] = op(d[i], s[i]);
-    }
+    for (int k = 0; k < b.y.count; ++k)
+        RowDirect(b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst, b.src + b.y.Src(k) * b.srcStride + srcX,
+                  b.x.count, op);
 }
 
 template <class P, class Op>
@@ -200,12 +211,9 @@ void RunScaled(const Box<P>& b, const Op op) {
     for (int c0 = 0; c0 < b.x.count; c0 += kChunk) {
         const int n = std::min(kChunk, b.x.count - c0);
         for (int i = 0; i < n; ++i) columns[static_cast<std::size_t>(i)] = b.x.Src(c0 + i);
-        const std::int32_t* __restrict cols = columns.data();
-        for (int k = 0; k < b.y.count; ++k) {
-            P* __restrict d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c0;
-            const P* __restrict s = b.src + b.y.Src(k) * b.srcStride;
-            for (int i = 0; i < n; ++i) d[i] = op(d[i], s[cols[i]]);
-        }
+        for (int k = 0; k < b.y.count; ++k)
+            RowScaled(b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c0, b.src + b.y.Src(k) * b.srcStride,
+                      columns.data(), n, op);
     }
 }
 

@@ -100,6 +100,24 @@ TEST_F(Headless, ErrorsAfterTheMainFormClosedStillExitWithOne) {
     EXPECT_EQ(host.Errors(), (std::vector<std::string>{"broken"}));
 }
 
+class TFailingForm : public TForm {
+public:
+    explicit TFailingForm(TComponent* owner) : TForm(owner) {
+        OnCreate = [](TObject*) { throw EInvalidOperation("no scene"); };
+    }
+};
+
+TEST_F(Headless, AnErrorInOnCreateIsShownAndTheLoopDoesNotStart) {
+    TFailingForm* form = nullptr;
+    app.CreateForm(form);
+    EXPECT_EQ(app.MainForm(), form);
+    EXPECT_EQ(host.Errors(), (std::vector<std::string>{"no scene"}));
+    int passes = 0;
+    app.OnIdle = [&](TObject*, bool&) { ++passes; };
+    EXPECT_EQ(app.Run(), 1);
+    EXPECT_EQ(passes, 0);
+}
+
 TEST_F(Headless, RunForAdvancesTheClockInWholeSteps) {
     int passes = 0;
     app.OnIdle = [&](TObject*, bool& done) {

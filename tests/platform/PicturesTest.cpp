@@ -307,11 +307,19 @@ struct DamageCase {
     std::string message;  // expected message, or its beginning when it ends in '*'
 };
 
-void ExpectMessage(const std::string& got, const std::string& want) {
-    if (!want.empty() && want.back() == '*')
-        EXPECT_EQ(got.substr(0, want.size() - 1), want.substr(0, want.size() - 1)) << got;
-    else
-        EXPECT_EQ(got, want);
+// Damages a copy of `good` as each case says and checks the message.
+template <std::size_t N>
+void RunDamageCases(const Bytes& good, const DamageCase (&cases)[N]) {
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b = good;
+        c.damage(b);
+        const std::string got = LoadError(b);
+        if (!c.message.empty() && c.message.back() == '*')
+            EXPECT_EQ(got.substr(0, c.message.size() - 1), c.message.substr(0, c.message.size() - 1)) << got;
+        else
+            EXPECT_EQ(got, c.message);
+    }
 }
 
 TEST(DamagedPictures, PngDamage) {
@@ -345,13 +353,7 @@ TEST(DamagedPictures, PngDamage) {
              FixCrc(b, at);
          }, "Damaged PNG data: *"},
     };
-    const Bytes good = SamplePicture(7, 5).SaveToPngMemory();
-    for (const DamageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes b = good;
-        c.damage(b);
-        ExpectMessage(LoadError(b), c.message);
-    }
+    RunDamageCases(SamplePicture(7, 5).SaveToPngMemory(), cases);
 }
 
 TEST(DamagedPictures, BmpDamage) {
@@ -365,13 +367,7 @@ TEST(DamagedPictures, BmpDamage) {
         {"RLE compression", [](Bytes& b) { b[30] = 1; }, "Damaged BMP data: BMP type not supported: RLE"},
         {"no planes", [](Bytes& b) { b[26] = 0; }, "Damaged BMP data: *"},
     };
-    const Bytes good = MakeBmp(8, 5, 3, std::vector<TColor>(256, clRed), [](int x, int y) { return x + y; });
-    for (const DamageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes b = good;
-        c.damage(b);
-        ExpectMessage(LoadError(b), c.message);
-    }
+    RunDamageCases(MakeBmp(8, 5, 3, std::vector<TColor>(256, clRed), [](int x, int y) { return x + y; }), cases);
 }
 
 // Random bytes behind a valid signature: refused with a message, never a crash.

@@ -89,13 +89,22 @@ public:
     ~TApplication() override;
 
     /// Creates a form of class F owned by the application, stores it in `ref`
-    /// (the first form created is the main form), then fires its OnCreate.
+    /// (the first form created is the main form), then fires its OnCreate. An
+    /// error in OnCreate goes to HandleException; one in F's constructor (form
+    /// data that cannot be read) goes to the caller.
     template <class F>
     void CreateForm(F*& ref) {
         auto* form = new F(this);  // owned by the application from here on
         ref = form;
         if (!mainForm_) mainForm_ = form;
-        form->DoCreate();
+        // An error in OnCreate is the application's to show, as for any handler.
+        try {
+            form->DoCreate();
+        } catch (const std::exception& e) {
+            HandleException(e);
+        } catch (...) {
+            HandleUnknownException();
+        }
     }
 
     /// Runs the host's message loop until the main form closes or Terminate;
