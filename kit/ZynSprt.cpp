@@ -395,6 +395,14 @@ TPoint OffsetFromRef(const TZynSprite& s, TPoint P) {
             Range16(Sub16(P.y, s.Top()) - static_cast<long long>(Round32(s.SprRefY * s.SprScaleY)))};
 }
 
+/// The picture pixel under a stage pixel `offset` pixels from the reference
+/// point. Along a mirrored axis the stage pixel [offset, offset + 1) shows the
+/// picture at the mirrored offset -(offset + 1), as the blit draws it.
+Integer SamplePoint(Integer ref, Integer offset, double scale) {
+    const long long d = scale < 0 ? -(offset + 1LL) : offset;
+    return Range16(ref + static_cast<long long>(Round32(static_cast<double>(d) / std::fabs(scale))));
+}
+
 /// A pixel of an optional bitmap; absent bitmaps read like outside points.
 TColor PixelOf(const TBitmap* b, int x, int y) { return b ? b->Canvas().Pixel(x, y) : -1; }
 
@@ -405,8 +413,8 @@ bool TZynSprite::HitTest(TPoint P) const {
     if (!TZynSpriteBgr::PointInRect(P, SprDrawRect)) return false;
     if (SprScaleX == 0 || SprScaleY == 0) return true;
     const TPoint d = OffsetFromRef(*this, P);
-    const Integer px = Range16(SprRefX + static_cast<long long>(Round32(d.x / std::fabs(SprScaleX))));
-    const Integer py = Range16(SprRefY + static_cast<long long>(Round32(d.y / std::fabs(SprScaleY))));
+    const Integer px = SamplePoint(SprRefX, d.x, SprScaleX);
+    const Integer py = SamplePoint(SprRefY, d.y, SprScaleY);
     if (PixelOf(SprMask.get(), px, py) != 0) return false;
     return PixelOf(SprImage.get(), px, py) != 0;
 }
