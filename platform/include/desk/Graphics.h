@@ -166,7 +166,8 @@ public:
     TCopyMode CopyMode = SRCCOPY;
     TBrush Brush;
 
-    /// Copies the whole bitmap unscaled to (x, y), combined by CopyMode.
+    /// Copies the whole graphic unscaled to (x, y), combined by CopyMode (an
+    /// icon draws nothing).
     void Draw(int x, int y, const TGraphic& graphic);
     /// Stretches the whole bitmap onto dest, combined by CopyMode. A reversed
     /// destination mirrors that axis; zero width or height draws nothing.
@@ -177,7 +178,7 @@ public:
     /// whose source pixel has colour `color` (compared as the source stores
     /// it) the brush colour. The copy mode is not used.
     void BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor color);
-    /// Fills rect with the brush colour.
+    /// Fills rect (its normalised pixels) with the brush colour.
     void FillRect(const TRect& rect);
 
     /// Pixel as an RGB colour; a point outside the surface reads as -1.
@@ -230,8 +231,10 @@ public:
     void SetRawPixel(int x, int y, std::uint32_t value);
 
     /// Decodes a PNG or BMP file image (1, 4, 8, 24 or 32 bits, palettes
-    /// included) into this bitmap. EInvalidGraphic naming the problem for a
-    /// damaged, truncated, empty or unsupported file; the bitmap is then unchanged.
+    /// included) into this bitmap, in the display format (nearest colours).
+    /// EInvalidGraphic naming the problem for a damaged, truncated, empty or
+    /// unsupported file, or one larger than 32767 on a side or 2^24 pixels in
+    /// all; the bitmap is then unchanged.
     void LoadFromMemory(std::span<const std::uint8_t> data);
     void LoadFromFile(const std::string& path);
     /// Encodes the pixels as a 24-bit PNG file image.
@@ -297,8 +300,11 @@ private:
 /// Stretches rectangle (sx, sy, sw, sh) of src onto (dx, dy, dw, dh) of dst
 /// combined by rop; extents may be negative (a sign difference mirrors that
 /// axis). Returns the destination area written (normalised, clipped), or
-/// (0, 0, 0, 0). Both bitmaps must have the same pixel format, else the source
-/// is converted on the fly (slow path).
+/// (0, 0, 0, 0). Any ternary raster-operation code works; codes that use a
+/// pattern take dst's brush colour as it. src may be dst itself (the source is
+/// then read as it was before the copy). Bitmaps of different pixel formats
+/// are converted through RGB (slow path). "Range check error" for a
+/// coordinate or extent beyond +-2^24.
 TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
                  int sw, int sh, TCopyMode rop);
 
