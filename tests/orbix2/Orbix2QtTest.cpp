@@ -1,0 +1,130 @@
+// ORBIX2 on the Qt host under the offscreen platform: the window, the stage's
+// painted pixels, and the mouse on the stage.
+#include "QtTestSupport.h"
+
+#include "KitSupport.h"
+#include "Untdemo2.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+using qttest::WidgetOf;
+
+class Orbix2QtTest : public ::testing::Test {
+protected:
+    /// The unit's globals are program state initialised when the program
+    /// starts: they are set back to those values before the form is created.
+    void SetUp() override {
+        Untdemo2::Form1 = nullptr;
+        Untdemo2::Touching = false;
+        app.CreateForm(Untdemo2::Form1);
+    }
+
+    /// Runs the program's message loop, calls `script` once the window shows,
+    /// then ends the program; returns the exit code. A watchdog ends a loop
+    /// that hangs.
+    int RunScript(const std::function<void()>& script) {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = WidgetOf(*Untdemo2::Form1)) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            }
+            script();
+            app.Terminate(0);
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            ADD_FAILURE() << "the message loop did not end";
+            app.Terminate(99);
+        });
+        watchdog.start(20000);
+        return app.Run();
+    }
+
+    [[nodiscard]] static zyn::TZynSpriteBgr& Stage() { return *Untdemo2::Form1->ZynSpriteBgr1; }
+
+    /// Lets the animation run for `ms`, then freezes it and lets the last
+    /// repaints reach the screen.
+    static void AnimateThenFreeze(int ms) {
+        QTest::qWait(ms);
+        Stage().BgrRunning = false;
+        QTest::qWait(100);
+    }
+
+    desk::TQtHost host{qttest::argc, qttest::argv};
+    desk::TApplication app{host};
+};
+
+QWidget* TopLevelNamed(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+TEST_F(Orbix2QtTest, WindowIsCalledOrbix2AndHoldsTheStageAtEightEight) {
+    const int rc = RunScript([&] {
+        QWidget* window = TopLevelNamed("Orbix2");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window, WidgetOf(*Untdemo2::Form1));
+        EXPECT_EQ(window->pos(), QPoint(7, 103));
+        QWidget* stage = nullptr;
+        for (QWidget* child : window->findChildren<QWidget*>())
+            if (child->geometry() == QRect(8, 8, 400, 400)) stage = child;
+        ASSERT_NE(stage, nullptr) << "no 400 x 400 child at (8, 8)";
+        EXPECT_EQ(stage, WidgetOf(Stage()));
+        EXPECT_EQ(stage->parentWidget(), window);
+        // The client area holds the stage with a margin on every side.
+        EXPECT_GE(window->width(), 8 + 400 + 5);
+        EXPECT_GE(window->height(), 8 + 400 + 5);
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(Orbix2QtTest, StageShowsTheKitsVisiblePicture) {
+    const int rc = RunScript([&] {
+        AnimateThenFreeze(600);
+        QWidget* stage = WidgetOf(Stage());
+        ASSERT_NE(stage, nullptr);
+        ASSERT_LT(Untdemo2::Form1->ZynSprite3->SprPos.x, 200) << "the Earth has not moved";
+        const desk::TBitmap* visible = Stage().Picture().Bitmap();
+        ASSERT_NE(visible, nullptr);
+        EXPECT_TRUE(kittest::MatchesRecomposite(Stage()));
+        const QImage grab = qttest::Grab(*stage);
+        ASSERT_EQ(grab.size(), QSize(400, 400));
+        EXPECT_EQ(qttest::CountMismatches(grab, *visible, 1), 0);
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(Orbix2QtTest, MouseOnTheStageMovesNothingAndRaisesNothing) {
+    qttest::TBoxCloser boxes;
+    const int rc = RunScript([&] {
+        QWidget* stage = WidgetOf(Stage());
+        ASSERT_NE(stage, nullptr);
+        QTest::qWait(200);
+        // Press on the sun, drag it across the stage and out, release.
+        QTest::mousePress(stage, Qt::LeftButton, {}, QPoint(200, 200));
+        for (int x = 190; x >= 10; x -= 30) {
+            QTest::mouseMove(stage, QPoint(x, 400 - x));
+            QTest::qWait(20);
+        }
+        QTest::mouseRelease(stage, Qt::LeftButton, {}, QPoint(20, 380));
+        QTest::mouseClick(stage, Qt::RightButton, {}, QPoint(100, 100));
+        AnimateThenFreeze(200);
+        zyn::TZynSprite* sun = Untdemo2::Form1->ZynSprite1;
+        EXPECT_EQ(sun->SprPos, desk::Point(200, 200));
+        EXPECT_FALSE(Stage().BgrDragging);
+        EXPECT_EQ(sun->SprIndex, 1);
+        EXPECT_EQ(Untdemo2::Form1->ZynSprite2->SprIndex, 2);
+        EXPECT_TRUE(kittest::MatchesRecomposite(Stage()));
+        EXPECT_EQ(qttest::CountMismatches(qttest::Grab(*stage), *Stage().Picture().Bitmap(), 1), 0);
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(boxes.Shown, 0) << boxes.Text;
+}
+
+}  // namespace
