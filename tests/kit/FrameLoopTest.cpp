@@ -20,7 +20,7 @@ protected:
         calls.clear();
         app.OnIdle = [this](TObject* sender, bool&) {
             calls.push_back(std::string("previous") + (host.Errors().empty() ? "" : " after error") +
-                            (sender == form1->ZynSpriteBgr1 ? " from stage" : ""));
+                            (form1 && sender == form1->ZynSpriteBgr1 ? " from stage" : ""));
         };
     }
     void LoadStage(int sprites) {
@@ -123,6 +123,7 @@ TEST_F(FrameLoopTest, ErrorWhileBuildingTheBuffersIsNotCountedNorPassedOn) {
 TEST_F(FrameLoopTest, DestroyingTheStagePutsThePreviousHandlerBack) {
     LoadStage(0);
     form.reset();
+    form1 = nullptr;
     bool done = true;
     calls.clear();
     app.OnIdle(nullptr, done);
@@ -209,6 +210,7 @@ TEST_F(FrameLoopTest, ChainedStagesEachDrawOneFrameLaterConstructedFirst) {
     EXPECT_TRUE(MatchesRecomposite(Stage()));
     form.reset();  // the later stage goes first, as a form's owner frees them
     ownedA.reset();
+    form1 = nullptr;
     bool done = true;
     calls.clear();
     app.OnIdle(nullptr, done);
