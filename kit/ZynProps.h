@@ -2,11 +2,13 @@
 #pragma once
 
 #include "desk/Classes.h"
+#include "desk/Types.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace zyn::detail {
@@ -15,7 +17,7 @@ namespace zyn::detail {
 template <std::size_t N>
 struct TPropName {
     char Text[N];
-    constexpr TPropName(const char (&text)[N]) {  // NOLINT: implicit by design
+    constexpr TPropName(const char (&text)[N]) {  // implicit: names are written as literals
         for (std::size_t i = 0; i < N; ++i) Text[i] = text[i];
     }
     [[nodiscard]] constexpr std::string_view View() const { return {Text, N - 1}; }
@@ -35,10 +37,50 @@ constexpr desk::TPropInfo InheritedProp() {
     return {Name.View(), &WriteInherited<Base, Name>};
 }
 
-/// A real value from form data; whole numbers are stored without a fraction.
-inline double StoredDouble(const desk::TPropValue& value, std::string_view prop) {
-    if (const auto* n = std::get_if<std::int64_t>(&value)) return static_cast<double>(*n);
-    return desk::PropDouble(value, prop);
+/// A stored value as the type of a field or of a write method's argument:
+/// Boolean, 16-bit integer ("Range check error" outside), or real (whole
+/// numbers are stored without a fraction).
+template <class T>
+T StoredAs(const desk::TPropValue& value, std::string_view prop) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return desk::PropBool(value, prop);
+    } else if constexpr (std::is_same_v<T, desk::Integer>) {
+        return desk::Range16(desk::PropInt(value, prop));
+    } else {
+        static_assert(std::is_same_v<T, double>);
+        return desk::PropDouble(value, prop);
+    }
+}
+
+template <class M>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+    using Class = C;
+    using Type = T;
+};
+template <class C, class A>
+struct MemberOf<void (C::*)(A)> {
+    using Class = C;
+    using Type = A;
+};
+
+/// A property read and written through its field.
+template <auto Field, TPropName Name>
+constexpr desk::TPropInfo FieldProp() {
+    using M = MemberOf<decltype(Field)>;
+    return {Name.View(), [](desk::TComponent& c, const desk::TPropValue& v, desk::TReader&) {
+                static_cast<typename M::Class&>(c).*Field = StoredAs<typename M::Type>(v, Name.View());
+            }};
+}
+
+/// A property written through its write method.
+template <auto Setter, TPropName Name>
+constexpr desk::TPropInfo SetterProp() {
+    using M = MemberOf<decltype(Setter)>;
+    return {Name.View(), [](desk::TComponent& c, const desk::TPropValue& v, desk::TReader&) {
+                (static_cast<typename M::Class&>(c).*Setter)(StoredAs<typename M::Type>(v, Name.View()));
+            }};
 }
 
 }  // namespace zyn::detail

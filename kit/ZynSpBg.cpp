@@ -377,6 +377,13 @@ void TZynSpriteBgr::EraseRect(const TRect& R) {
 void TZynSpriteBgr::BlitSprite(const TRect& R, const TBitmap* Mask, const TBitmap* Image) {
     if (!BgrWorkBitmap) return;
     desk::TCanvas& work = BgrWorkBitmap->Canvas();
+    if (Mask && Image) {
+        // Both passes in one: the same pixels as AND with the mask, then OR
+        // with the image; the work buffer's copy mode ends as after them.
+        work.SpriteDraw(R, *Mask, *Image);
+        work.CopyMode = desk::SRCPAINT;
+        return;
+    }
     if (Mask) {
         work.CopyMode = desk::SRCAND;
         work.StretchDraw(R, *Mask);
@@ -573,14 +580,8 @@ const desk::TPropInfo StageProps[] = {
     {"OnMouseDown", &WriteMouseEvent<"OnMouseDown">},
     {"OnMouseMove", &WriteMouseEvent<"OnMouseMove">},
     {"OnMouseUp", &WriteMouseEvent<"OnMouseUp">},
-    {"BgrRespondToMouse",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Stage(c).BgrRespondToMouse = desk::PropBool(v, "BgrRespondToMouse");
-     }},
-    {"BgrSearchSprts",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Stage(c).BgrSearchSprts = desk::PropBool(v, "BgrSearchSprts");
-     }},
+    detail::FieldProp<&TZynSpriteBgr::BgrRespondToMouse, "BgrRespondToMouse">(),
+    detail::FieldProp<&TZynSpriteBgr::BgrSearchSprts, "BgrSearchSprts">(),
 };
 
 // Form data creates stages owned by the form, which frees them.

@@ -159,6 +159,8 @@ void TZynSprite::BuildPictures(const TBitmap& Bitmap, TColor TrColor) {
         SprImage->Canvas().Draw(0, 0, Bitmap);
         BuildMask(TrColor);
         BlankTrColor(TrColor);
+        // Lets the stage's blit copy only the opaque runs of this pair.
+        desk::IndexSpriteRuns(*SprMask, *SprImage);
         SprScaleX = 1.0;
         SprScaleY = 1.0;
         SprRefX = static_cast<Integer>(Width() / 2);
@@ -218,35 +220,35 @@ void TZynSprite::ReleasePictures() {
     SprImagesReady = false;
 }
 
-void TZynSprite::SetSprScaleX(double Value) {
-    SprScaleX = Value;
+void TZynSprite::GeometryChanged() {
     SprGeometryChanged = true;
     SprMoved = true;
 }
 
+void TZynSprite::SetSprScaleX(double Value) {
+    SprScaleX = Value;
+    GeometryChanged();
+}
+
 void TZynSprite::SetSprScaleY(double Value) {
     SprScaleY = Value;
-    SprGeometryChanged = true;
-    SprMoved = true;
+    GeometryChanged();
 }
 
 void TZynSprite::SetSprScale(double Value) {
     SprScaleX = Value;
     SprScaleY = Value;
-    SprGeometryChanged = true;
-    SprMoved = true;
+    GeometryChanged();
 }
 
 void TZynSprite::SetSprRefX(Integer Value) {
     SprRefX = Value;
-    SprGeometryChanged = true;
-    SprMoved = true;
+    GeometryChanged();
 }
 
 void TZynSprite::SetSprRefY(Integer Value) {
     SprRefY = Value;
-    SprGeometryChanged = true;
-    SprMoved = true;
+    GeometryChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -464,8 +466,9 @@ namespace {
 using desk::TComponent;
 using desk::TPropValue;
 using desk::TReader;
+using detail::FieldProp;
 using detail::InheritedProp;
-using detail::StoredDouble;
+using detail::SetterProp;
 
 TZynSprite& Sprite(TComponent& c) { return static_cast<TZynSprite&>(c); }
 
@@ -495,46 +498,16 @@ const desk::TPropInfo SpriteProps[] = {
      }},
     {"SprTrColor",
      [](TComponent& c, const TPropValue& v, TReader&) { Sprite(c).SetSprTrColor(StoredColor(v)); }},
-    {"SprHideAfter",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SprHideAfter = desk::PropBool(v, "SprHideAfter");
-     }},
-    {"SprScaleX",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SetSprScaleX(StoredDouble(v, "SprScaleX"));
-     }},
-    {"SprScaleY",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SetSprScaleY(StoredDouble(v, "SprScaleY"));
-     }},
-    {"SprRefX",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SetSprRefX(Range16(desk::PropInt(v, "SprRefX")));
-     }},
-    {"SprRefY",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SetSprRefY(Range16(desk::PropInt(v, "SprRefY")));
-     }},
-    {"SprColliding",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SprColliding = desk::PropBool(v, "SprColliding");
-     }},
-    {"SprRadiusX",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SprRadiusX = Range16(desk::PropInt(v, "SprRadiusX"));
-     }},
-    {"SprRadiusY",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SprRadiusY = Range16(desk::PropInt(v, "SprRadiusY"));
-     }},
-    {"SprGuessBgr",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SprGuessBgr = desk::PropBool(v, "SprGuessBgr");
-     }},
-    {"SprDragable",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         Sprite(c).SprDragable = desk::PropBool(v, "SprDragable");
-     }},
+    FieldProp<&TZynSprite::SprHideAfter, "SprHideAfter">(),
+    SetterProp<&TZynSprite::SetSprScaleX, "SprScaleX">(),
+    SetterProp<&TZynSprite::SetSprScaleY, "SprScaleY">(),
+    SetterProp<&TZynSprite::SetSprRefX, "SprRefX">(),
+    SetterProp<&TZynSprite::SetSprRefY, "SprRefY">(),
+    FieldProp<&TZynSprite::SprColliding, "SprColliding">(),
+    FieldProp<&TZynSprite::SprRadiusX, "SprRadiusX">(),
+    FieldProp<&TZynSprite::SprRadiusY, "SprRadiusY">(),
+    FieldProp<&TZynSprite::SprGuessBgr, "SprGuessBgr">(),
+    FieldProp<&TZynSprite::SprDragable, "SprDragable">(),
 };
 
 // Form data creates sprites owned by the form, which frees them.

@@ -254,6 +254,8 @@ protected:
 private:
     friend class TZynSpriteBgr;
     void BindTo(TZynSpriteBgr* Bgr);
+    /// What the scale and reference setters note after storing their value.
+    void GeometryChanged();
     /// Re-places the bounds and SprDrawRect for position P (Advance steps).
     void PlaceBounds(desk::TPoint P);
     /// Where the sprite's picture lies in the stage's work buffer and on the

@@ -30,6 +30,13 @@ protected:
         Load(data);
         form1 = form.get();
     }
+    /// Calls whatever idle handler is installed now; what the handlers saw.
+    std::vector<std::string> CallInstalledIdle() {
+        bool done = true;
+        calls.clear();
+        app.OnIdle(nullptr, done);
+        return calls;
+    }
 };
 
 TEST_F(FrameLoopTest, WithoutSpritesNothingIsDrawnButCallsAreCountedAndPassedOn) {
@@ -124,10 +131,7 @@ TEST_F(FrameLoopTest, DestroyingTheStagePutsThePreviousHandlerBack) {
     LoadStage(0);
     form.reset();
     form1 = nullptr;
-    bool done = true;
-    calls.clear();
-    app.OnIdle(nullptr, done);
-    EXPECT_EQ(calls, std::vector<std::string>{"previous"});
+    EXPECT_EQ(CallInstalledIdle(), std::vector<std::string>{"previous"});
 }
 
 // --- rate measurement: calls of the handler, windows of 100 calls
@@ -211,10 +215,7 @@ TEST_F(FrameLoopTest, ChainedStagesEachDrawOneFrameLaterConstructedFirst) {
     form.reset();  // the later stage goes first, as a form's owner frees them
     ownedA.reset();
     form1 = nullptr;
-    bool done = true;
-    calls.clear();
-    app.OnIdle(nullptr, done);
-    EXPECT_EQ(calls, std::vector<std::string>{"previous"});
+    EXPECT_EQ(CallInstalledIdle(), std::vector<std::string>{"previous"});
 }
 
 }  // namespace

@@ -113,6 +113,14 @@ void KitTest::Load(const TFormData& data) {
     desk::ReadComponents(*form, TKitForm::StaticClassInfo, data.Data());
 }
 
+void KitTest::LoadNamed(int width, int height, std::initializer_list<const char*> names, int size,
+                        std::vector<desk::TStoredProp> stageProps) {
+    TFormData data;
+    data.Stage(width, height, std::move(stageProps));
+    for (const char* name : names) data.Sprite(name, Figure(size, size));
+    Load(data);
+}
+
 zyn::TZynSpriteBgr& KitTest::Stage() const { return *form->ZynSpriteBgr1; }
 
 zyn::TZynSprite& KitTest::Spr(std::string_view name) const {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ protected:
 
     /// Creates the form (owned by the test) and reads `data` into it.
     void Load(const TFormData& data);
+    /// A stage of this size and sprites of these names with size x size discs.
+    void LoadNamed(int width, int height, std::initializer_list<const char*> names, int size,
+                   std::vector<desk::TStoredProp> stageProps = {});
     [[nodiscard]] zyn::TZynSpriteBgr& Stage() const;
     [[nodiscard]] zyn::TZynSprite& Spr(std::string_view name) const;
     /// Advances the clock, then one idle pass; returns the done flag.

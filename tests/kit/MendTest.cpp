@@ -16,10 +16,7 @@ class MendTest : public KitTest {
 protected:
     /// Sprites A..D (32 x 32) overlapping on a 120 x 120 stage, drawn once.
     void LoadFour() {
-        TFormData data;
-        data.Stage(120, 120);
-        for (const char* name : {"A", "B", "C", "D"}) data.Sprite(name, Figure(32, 32));
-        Load(data);
+        LoadNamed(120, 120, {"A", "B", "C", "D"}, 32);
         form1 = form.get();
         const TPoint places[] = {{40, 40}, {55, 45}, {70, 50}, {100, 100}};
         int i = 0;

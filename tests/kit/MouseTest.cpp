@@ -16,10 +16,7 @@ protected:
     /// Sprites A..E (32 x 32 discs, reference point at the centre) on a
     /// 200 x 200 stage, shown at their places and drawn by one frame.
     void LoadFive(std::vector<desk::TStoredProp> stageProps = {}) {
-        TFormData data;
-        data.Stage(200, 200, std::move(stageProps));
-        for (const char* name : {"A", "B", "C", "D", "E"}) data.Sprite(name, Figure(32, 32));
-        Load(data);
+        LoadNamed(200, 200, {"A", "B", "C", "D", "E"}, 32, std::move(stageProps));
         const TPoint places[] = {{30, 30}, {70, 30}, {110, 30}, {150, 30}, {30, 90}};
         Spr("A").ShowAt(places[0]);
         Spr("B").ShowAt(places[1]);

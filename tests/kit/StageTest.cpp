@@ -16,10 +16,7 @@ class StageTest : public KitTest {
 protected:
     /// A stage and sprites A, B, C, D (16 x 16) in that component order.
     void LoadFour() {
-        TFormData data;
-        data.Stage(100, 100);
-        for (const char* name : {"A", "B", "C", "D"}) data.Sprite(name, Figure(16, 16));
-        Load(data);
+        LoadNamed(100, 100, {"A", "B", "C", "D"}, 16);
         host.Idle();
     }
 };
