@@ -71,6 +71,7 @@ void TBitmap::Resize(int width, int height) {
         std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * bpp,
                     pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * bpp,
                     static_cast<std::size_t>(keepW) * bpp);
+    Written();
     pixels_.swap(pixels);
     width_ = width;
     height_ = height;
@@ -83,6 +84,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x)
             converted.SetRawPixel(x, y, NearestPixel(format, PixelToRGB(format_, RawPixel(x, y))));
+    Written();
     pixels_.swap(converted.pixels_);
     format_ = format;
 }
@@ -94,6 +96,7 @@ std::uint32_t TBitmap::RawPixel(int x, int y) const {
 }
 
 void TBitmap::SetRawPixel(int x, int y, std::uint32_t value) {
+    Written();
     const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     if (format_ == TPixelFormat::pf32bit)
         reinterpret_cast<std::uint32_t*>(pixels_.data())[i] = value & AllBits(format_);
@@ -117,6 +120,7 @@ void TBitmap::LoadFromMemory(std::span<const std::uint8_t> data) {
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x, rgb += 3)
             decoded.SetRawPixel(x, y, NearestPixel(format, static_cast<TColor>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16))));
+    Written();
     pixels_.swap(decoded.pixels_);
     width_ = image.width;
     height_ = image.height;

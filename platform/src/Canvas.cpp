@@ -24,6 +24,11 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
                        bitmap, 0, 0, bitmap.Width(), bitmap.Height(), CopyMode));
 }
 
+void TCanvas::SpriteDraw(const TRect& dest, const TBitmap& mask, const TBitmap& image) {
+    Changed(SpriteBlt(*owner_, dest.left, dest.top, Extent(dest.left, dest.right), Extent(dest.top, dest.bottom), mask,
+                      image));
+}
+
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& src, const TRect& source) {
     Changed(StretchBlt(*owner_, dest.left, dest.top, Extent(dest.left, dest.right), Extent(dest.top, dest.bottom),
                        src.Bitmap(), source.left, source.top, Extent(source.left, source.right),

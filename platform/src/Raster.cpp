@@ -13,8 +13,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZYN_RASTER_X86 1
+#endif
 
 namespace desk {
 
@@ -88,6 +96,35 @@ std::optional<AxisMap> ClipAxis(long long d, long long dw, int dstSize, long lon
     m.count = static_cast<int>(hi - lo);
     return m;
 }
+
+// The samples of an axis in index order, without a division per step:
+// floor((2i + 1) S / 2D) kept as quotient and remainder.
+class AxisWalk {
+public:
+    explicit AxisWalk(const AxisMap& m)
+        : den_(2 * m.dstAbs), step_(2 * m.srcAbs / den_), rest_(2 * m.srcAbs % den_), low_(m.srcLow),
+          last_(m.srcLow + m.srcAbs - 1), mirror_(m.mirror) {
+        const long long num = (2 * m.indexFirst + 1) * m.srcAbs;
+        q_ = num / den_;
+        r_ = num % den_;
+    }
+    /// The current sample; then on to the next index.
+    int Next() {
+        const long long j = q_;
+        q_ += step_;
+        r_ += rest_;
+        if (r_ >= den_) {
+            r_ -= den_;
+            ++q_;
+        }
+        return static_cast<int>(mirror_ ? last_ - j : low_ + j);
+    }
+
+private:
+    long long den_, step_, rest_, low_, last_;
+    bool mirror_;
+    long long q_ = 0, r_ = 0;
+};
 
 struct Clipped {
     AxisMap x, y;
@@ -190,6 +227,11 @@ inline void RowDirect(P* __restrict d, const P* __restrict s, int n, const Op& o
     for (int i = 0; i < n; ++i) d[i] = op(d[i], s[i]);
 }
 
+template <class P>
+inline void RowDirect(P* __restrict d, const P* __restrict s, int n, const OpSrcCopy<P>&) {
+    std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof(P));
+}
+
 template <class P, class Op>
 inline void RowScaled(P* __restrict d, const P* __restrict s, const std::int32_t* __restrict cols, int n,
                       const Op& op) {
@@ -199,8 +241,9 @@ inline void RowScaled(P* __restrict d, const P* __restrict s, const std::int32_t
 template <class P, class Op>
 void RunDirect(const Box<P>& b, const Op op) {
     const int srcX = b.x.Src(0);
+    AxisWalk rows(b.y);
     for (int k = 0; k < b.y.count; ++k)
-        RowDirect(b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst, b.src + b.y.Src(k) * b.srcStride + srcX,
+        RowDirect(b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst, b.src + rows.Next() * b.srcStride + srcX,
                   b.x.count, op);
 }
 
@@ -208,11 +251,13 @@ template <class P, class Op>
 void RunScaled(const Box<P>& b, const Op op) {
     constexpr int kChunk = 512;
     std::array<std::int32_t, kChunk> columns;
+    AxisWalk cols(b.x);
     for (int c0 = 0; c0 < b.x.count; c0 += kChunk) {
         const int n = std::min(kChunk, b.x.count - c0);
-        for (int i = 0; i < n; ++i) columns[static_cast<std::size_t>(i)] = b.x.Src(c0 + i);
+        for (int i = 0; i < n; ++i) columns[static_cast<std::size_t>(i)] = cols.Next();
+        AxisWalk rows(b.y);
         for (int k = 0; k < b.y.count; ++k)
-            RowScaled(b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c0, b.src + b.y.Src(k) * b.srcStride,
+            RowScaled(b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c0, b.src + rows.Next() * b.srcStride,
                       columns.data(), n, op);
     }
 }
@@ -290,6 +335,205 @@ TRect WithDistinctSource(TBitmap& dst, const TBitmap& src, Fn&& fn) {
     return fn(snapshot);
 }
 
+// ---------------------------------------------------------------------------
+// The sprite blit: destination := (destination AND mask) OR image in one
+// pass, mask and image sampled alike. Three walks, by how source columns are
+// read:
+// - direct (same width, not mirrored): mask and image rows are read in place;
+// - reversed (same width, mirrored): the rows are read backwards;
+// - scaled: each source row is expanded once through the column table into
+//   two row buffers, reused by every destination row that samples it.
+// With an opaque-run index (IndexSpriteRuns) the direct and reversed walks
+// copy only the image's opaque runs: where the mask is white the image is
+// black, so those pixels keep the destination, and where it is black the
+// result is the image. Every walk gives the reference's pixels.
+
+}  // namespace
+
+namespace detail {
+
+struct TSpriteRuns {
+    const TBitmap* mask = nullptr;        // the mask it was built from
+    std::vector<std::uint32_t> rowStart;  // per row, its first run; Height + 1 entries
+    std::vector<std::uint16_t> runs;      // begin and end column of each opaque run
+};
+
+}  // namespace detail
+
+namespace {
+
+template <class P>
+struct SpriteBox {
+    P* dst;
+    std::ptrdiff_t dstStride;  // in pixels
+    const P* mask;
+    const P* image;
+    std::ptrdiff_t srcStride;
+    int srcWidth;
+    AxisMap x, y;
+    const detail::TSpriteRuns* runs;  // null: combine every pixel
+};
+
+template <class P>
+[[gnu::always_inline]] inline void BlendRow(P* __restrict d, const P* __restrict m, const P* __restrict s, int n) {
+    for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[i]) | s[i]);
+}
+
+// m and s point at the source pixel of the row's first destination pixel and
+// are read backwards.
+template <class P>
+[[gnu::always_inline]] inline void BlendRowReversed(P* __restrict d, const P* __restrict m, const P* __restrict s,
+                                                    int n) {
+    for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[-i]) | s[-i]);
+}
+
+template <class P>
+[[gnu::always_inline]] inline void CopyReversed(P* __restrict d, const P* __restrict s, int n) {
+    for (int i = 0; i < n; ++i) d[i] = s[-i];
+}
+
+// Same width: srcX is the source column of the first destination column (the
+// rightmost one read when mirrored).
+template <class P>
+[[gnu::always_inline]] inline void SpriteUnscaled(const SpriteBox<P>& b) {
+    const int n = b.x.count;
+    const bool mirror = b.x.mirror;
+    const int srcX = b.x.Src(0);
+    const int lo = mirror ? srcX - n + 1 : srcX;  // source columns lo .. hi-1 are read
+    const int hi = lo + n;
+    AxisWalk rows(b.y);
+    for (int k = 0; k < b.y.count; ++k) {
+        const int sy = rows.Next();
+        P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst;
+        const P* m = b.mask + sy * b.srcStride;
+        const P* s = b.image + sy * b.srcStride;
+        if (!b.runs) {
+            if (mirror)
+                BlendRowReversed(d, m + srcX, s + srcX, n);
+            else
+                BlendRow(d, m + srcX, s + srcX, n);
+            continue;
+        }
+        const std::uint16_t* run = b.runs->runs.data() + 2 * std::size_t{b.runs->rowStart[sy]};
+        const std::uint16_t* end = b.runs->runs.data() + 2 * std::size_t{b.runs->rowStart[sy + 1]};
+        for (; run != end; run += 2) {
+            const int from = std::max<int>(run[0], lo), to = std::min<int>(run[1], hi);
+            if (from >= to) continue;
+            if (mirror)
+                CopyReversed(d + (srcX - (to - 1)), s + (to - 1), to - from);
+            else
+                std::memcpy(d + (from - srcX), s + from, static_cast<std::size_t>(to - from) * sizeof(P));
+        }
+    }
+}
+
+constexpr int kSpriteChunk = 512;
+
+// Scaled, in chunks of columns: expand.Plan(cols, n) sees each chunk's column
+// table once, expand(out, row, n) fills a row buffer from one source row.
+template <class P, class Expand>
+[[gnu::always_inline]] inline void SpriteScaled(const SpriteBox<P>& b, Expand& expand) {
+    std::array<std::int32_t, kSpriteChunk> cols;
+    std::array<P, kSpriteChunk> rowMask, rowImage;
+    AxisWalk colWalk(b.x);
+    for (int c0 = 0; c0 < b.x.count; c0 += kSpriteChunk) {
+        const int n = std::min(kSpriteChunk, b.x.count - c0);
+        for (int i = 0; i < n; ++i) cols[static_cast<std::size_t>(i)] = colWalk.Next();
+        expand.Plan(cols.data(), n, b.srcWidth);
+        AxisWalk rows(b.y);
+        int expanded = -1;
+        for (int k = 0; k < b.y.count; ++k) {
+            const int sy = rows.Next();
+            if (sy != expanded) {
+                expand(rowMask.data(), b.mask + sy * b.srcStride, n);
+                expand(rowImage.data(), b.image + sy * b.srcStride, n);
+                expanded = sy;
+            }
+            BlendRow(b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c0, rowMask.data(), rowImage.data(),
+                     n);
+        }
+    }
+}
+
+template <class P>
+struct ExpandEach {
+    const std::int32_t* cols = nullptr;
+    void Plan(const std::int32_t* c, int, int) { cols = c; }
+    [[gnu::always_inline]] void operator()(P* __restrict out, const P* __restrict row, int n) const {
+        for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
+    }
+};
+
+template <class P>
+void SpriteRows(const SpriteBox<P>& b) {
+    if (b.x.srcAbs == b.x.dstAbs) {
+        SpriteUnscaled(b);
+        return;
+    }
+    ExpandEach<P> expand;
+    SpriteScaled(b, expand);
+}
+
+#if ZYN_RASTER_X86
+// Wide expansion of a scaled row: every 8 destination columns that sample
+// fewer than 8 neighbouring source columns (any enlargement, and mild
+// reductions) take one load and one permute instead of 8 separate loads
+// (gathers are slow on common CPUs). `base` is the first source column
+// loaded for each group of 8 (-1: that group samples too far apart and is
+// read one by one), `lane` the permute indices.
+struct ExpandWide {
+    const std::int32_t* cols = nullptr;
+    std::array<std::int32_t, kSpriteChunk / 8> base;
+    std::array<std::int32_t, kSpriteChunk> lane;
+
+    void Plan(const std::int32_t* c, int n, int srcWidth) {
+        cols = c;
+        for (int g = 0; 8 * g + 8 <= n; ++g) {
+            const std::int32_t* group = c + 8 * g;
+            const auto [lo, hi] = std::minmax_element(group, group + 8);
+            if (*hi - *lo >= 8 || srcWidth < 8) {
+                base[static_cast<std::size_t>(g)] = -1;
+                continue;
+            }
+            // The 8 pixels loaded stay inside the row.
+            const std::int32_t first = std::min(*lo, static_cast<std::int32_t>(srcWidth - 8));
+            base[static_cast<std::size_t>(g)] = first;
+            for (int i = 0; i < 8; ++i) lane[static_cast<std::size_t>(8 * g + i)] = group[i] - first;
+        }
+    }
+    [[gnu::target("avx2")]] void operator()(std::uint32_t* __restrict out, const std::uint32_t* __restrict row,
+                                            int n) const {
+        int i = 0;
+        for (int g = 0; i + 8 <= n; ++g, i += 8) {
+            const std::int32_t first = base[static_cast<std::size_t>(g)];
+            if (first < 0) {
+                for (int j = i; j < i + 8; ++j) out[j] = row[cols[j]];
+                continue;
+            }
+            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+            const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data() + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(pixels, lanes));
+        }
+        for (; i < n; ++i) out[i] = row[cols[i]];
+    }
+};
+
+// The 32-bit walks compiled for AVX2 (8 pixels a step), chosen at run time.
+[[gnu::target("avx2")]] void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b) {
+    if (b.x.srcAbs == b.x.dstAbs) {
+        SpriteUnscaled(b);
+        return;
+    }
+    ExpandWide expand;
+    SpriteScaled(b, expand);
+}
+
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 }  // namespace
 
 TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
@@ -333,6 +577,77 @@ TRect BrushBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src,
 }
 
 }  // namespace detail
+
+// ---------------------------------------------------------------------------
+// The sprite blit
+
+TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image) {
+    const TPixelFormat f = dst.PixelFormat();
+    const bool onePass = mask.Width() == image.Width() && mask.Height() == image.Height() && mask.PixelFormat() == f &&
+                         image.PixelFormat() == f && &mask != &dst && &image != &dst;
+    if (!onePass) {
+        const TRect a = StretchBlt(dst, dx, dy, dw, dh, mask, 0, 0, mask.Width(), mask.Height(), SRCAND);
+        const TRect b = StretchBlt(dst, dx, dy, dw, dh, image, 0, 0, image.Width(), image.Height(), SRCPAINT);
+        TRect both;
+        UnionRect(both, a, b);
+        return both;
+    }
+    const auto c = Clip(dst, dx, dy, dw, dh, mask, 0, 0, mask.Width(), mask.Height());
+    if (!c) return TRect{};
+    const detail::TSpriteRuns* runs =
+        mask.runs_ && mask.runs_ == image.runs_ && mask.runs_->mask == &mask ? mask.runs_.get() : nullptr;
+    if (f == TPixelFormat::pf32bit) {
+        const SpriteBox<std::uint32_t> box{reinterpret_cast<std::uint32_t*>(dst.Bits()), dst.Width(),
+                                           reinterpret_cast<const std::uint32_t*>(mask.Bits()),
+                                           reinterpret_cast<const std::uint32_t*>(image.Bits()), mask.Width(),
+                                           mask.Width(), c->x, c->y, runs};
+#if ZYN_RASTER_X86
+        if (HasAvx2()) {
+            SpriteRowsAvx2(box);
+            return c->Area();
+        }
+#endif
+        SpriteRows(box);
+    } else {
+        SpriteRows(SpriteBox<std::uint16_t>{reinterpret_cast<std::uint16_t*>(dst.Bits()), dst.Width(),
+                                            reinterpret_cast<const std::uint16_t*>(mask.Bits()),
+                                            reinterpret_cast<const std::uint16_t*>(image.Bits()), mask.Width(),
+                                            mask.Width(), c->x, c->y, runs});
+    }
+    return c->Area();
+}
+
+bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
+    mask.runs_.reset();
+    image.runs_.reset();
+    if (&mask == &image || mask.Empty() || mask.Width() != image.Width() || mask.Height() != image.Height() ||
+        mask.PixelFormat() != image.PixelFormat())
+        return false;
+    const std::uint32_t white = AllBits(mask.PixelFormat());
+    const int w = mask.Width(), h = mask.Height();
+    auto index = std::make_shared<detail::TSpriteRuns>();
+    index->mask = &mask;
+    index->rowStart.reserve(static_cast<std::size_t>(h) + 1);
+    index->rowStart.push_back(0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w;) {
+            if (mask.RawPixel(x, y) == 0) {
+                const int begin = x;
+                while (x < w && mask.RawPixel(x, y) == 0) ++x;
+                index->runs.push_back(static_cast<std::uint16_t>(begin));
+                index->runs.push_back(static_cast<std::uint16_t>(x));
+                continue;
+            }
+            // Only white beside black, and nothing of the image under white.
+            if (mask.RawPixel(x, y) != white || image.RawPixel(x, y) != 0) return false;
+            ++x;
+        }
+        index->rowStart.push_back(static_cast<std::uint32_t>(index->runs.size() / 2));
+    }
+    mask.runs_ = index;
+    image.runs_ = std::move(index);
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // The reference: every destination pixel of the whole normalised rectangle

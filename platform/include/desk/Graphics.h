@@ -124,6 +124,10 @@ inline constexpr TCopyMode SRCPAINT = 0x00EE0086;   ///< dst := dst OR src
 class TBitmap;
 class TCanvas;
 
+namespace detail {
+struct TSpriteRuns;
+}
+
 /// Notified when a canvas has changed pixels of its surface (the image
 /// control uses it to ask the host for a repaint of that area).
 class ICanvasListener {
@@ -172,6 +176,11 @@ public:
     /// Stretches the whole bitmap onto dest, combined by CopyMode. A reversed
     /// destination mirrors that axis; zero width or height draws nothing.
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
+    /// Draws a sprite onto dest in one pass: AND with the whole of mask, then
+    /// OR with the whole of image, both stretched (a reversed destination
+    /// mirrors that axis). The same pixels as StretchDraw of mask with SRCAND
+    /// followed by StretchDraw of image with SRCPAINT; CopyMode is not used.
+    void SpriteDraw(const TRect& dest, const TBitmap& mask, const TBitmap& image);
     /// Stretches rectangle source of canvas src onto dest, combined by CopyMode.
     void CopyRect(const TRect& dest, const TCanvas& src, const TRect& source);
     /// Copies rectangle source of bitmap onto dest, then gives every pixel
@@ -223,7 +232,11 @@ public:
     [[nodiscard]] const TCanvas& Canvas() const { return canvas_; }
 
     /// Raw pixels: Height rows of Width pixels, no padding, 4 or 2 bytes each.
-    [[nodiscard]] std::byte* Bits() { return pixels_.data(); }
+    /// The mutable access counts as a write (it drops a sprite index).
+    [[nodiscard]] std::byte* Bits() {
+        Written();
+        return pixels_.data();
+    }
     [[nodiscard]] const std::byte* Bits() const { return pixels_.data(); }
     [[nodiscard]] int Stride() const { return width_ * BytesPerPixel(format_); }
     /// Stored value at (x, y), no range check.
@@ -249,8 +262,16 @@ private:
     int width_ = 0;
     int height_ = 0;
     TPixelFormat format_;
+    friend bool IndexSpriteRuns(TBitmap& mask, TBitmap& image);
+    friend TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask,
+                           const TBitmap& image);
+    void Written() {
+        if (runs_) runs_.reset();
+    }
     std::vector<std::byte> pixels_;
     TCanvas canvas_{*this};
+    // The sprite index this bitmap shares with its partner (IndexSpriteRuns).
+    std::shared_ptr<const detail::TSpriteRuns> runs_;
 };
 
 /// A graphic that is not a bitmap (the desktop's icon); a picture holding one
@@ -307,6 +328,23 @@ private:
 /// coordinate or extent beyond +-2^24.
 TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
                  int sw, int sh, TCopyMode rop);
+
+/// Draws a sprite: dst := (dst AND mask) OR image over (dx, dy, dw, dh), both
+/// bitmaps stretched whole onto it (a negative extent mirrors that axis). The
+/// same pixels and result as StretchBlt from mask with SRCAND followed by
+/// StretchBlt from image with SRCPAINT (the union of the two areas), in one
+/// pass when mask and image have the same size and dst's format.
+TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image);
+
+/// Indexes a sprite's opaque runs, so that SpriteBlt with this pair copies only
+/// the image's opaque pixels instead of combining every pixel. True when the
+/// pair qualifies: same size and format, every mask pixel black or white, and
+/// the image black wherever the mask is white. The index lives as long as
+/// neither bitmap is written to (a resize, a format change, a load, a pixel
+/// set, any mutable access to the pixels); after that SpriteBlt takes the
+/// general path again. Pointers from Bits() taken earlier must not be written
+/// through.
+bool IndexSpriteRuns(TBitmap& mask, TBitmap& image);
 
 /// The plain per-pixel reference of StretchBlt: same contract, no fast paths.
 TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx,
