@@ -30,6 +30,14 @@ protected:
         Load(data);
         form1 = form.get();
     }
+    /// One idle pass; afterwards the visible picture is the full recomposite.
+    bool Frame(double seconds = 0.02) {
+        const bool done = KitTest::Frame(seconds);
+        if (form && form->ZynSpriteBgr1) {
+            EXPECT_TRUE(MatchesRecomposite(Stage()));
+        }
+        return done;
+    }
     /// Calls whatever idle handler is installed now; what the handlers saw.
     std::vector<std::string> CallInstalledIdle() {
         bool done = true;

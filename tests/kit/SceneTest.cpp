@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace kittest {
 namespace {
@@ -111,9 +112,14 @@ constexpr std::array<zyn::TSprPathFunc, sizeof...(I)> MakePaths(std::index_seque
 }
 constexpr auto kScenePaths = MakePaths(std::make_index_sequence<kSprites>{});
 
-class RandomSceneTest : public SceneTest, public ::testing::WithParamInterface<unsigned> {
+/// A seed and the display's pixel format.
+using SceneParam = std::tuple<unsigned, desk::TPixelFormat>;
+
+class RandomSceneTest : public SceneTest, public ::testing::WithParamInterface<SceneParam> {
 protected:
+    void TearDown() override { desk::SetDisplayFormat(desk::TPixelFormat::pf32bit); }
     std::mt19937 rng;
+    bool destroyed_ = false;  // one sprite of each scene is freed while listed
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     TPoint AnyPoint() { return desk::Point(Uniform(-30, 190), Uniform(-30, 150)); }
     double AnyScale() {
@@ -127,8 +133,11 @@ protected:
         if (n == 0) return;
         TZynSprite& s = *Stage().BgrSprites[Uniform(1, n)];
         const int index = std::stoi(s.Name.substr(1)) - 1;
-        switch (Uniform(0, 16)) {
-            case 0: s.ShowAt(AnyPoint()); break;
+        switch (Uniform(0, 19)) {
+            case 0:
+            case 17:
+            case 18:
+            case 19: s.ShowAt(AnyPoint()); break;
             case 1: s.MoveLinear(AnyPoint(), AnyPoint(), Uniform(0, 30) / 10.0); break;
             case 2:
                 pathParams[static_cast<std::size_t>(index)] = {double(Uniform(20, 140)), double(Uniform(20, 100)),
@@ -164,7 +173,8 @@ protected:
                 break;
             }
             case 16:
-                if (frame > 200 && n > 4) {
+                if (frame > 200 && !destroyed_) {
+                    destroyed_ = true;
                     sceneSprites[static_cast<std::size_t>(index)] = nullptr;
                     std::unique_ptr<TZynSprite> gone(&s);  // a sprite freed while listed
                 }
@@ -175,7 +185,9 @@ protected:
 };
 
 TEST_P(RandomSceneTest, EveryFrameEqualsTheRecomposite) {
-    rng.seed(GetParam());
+    const unsigned seed = std::get<0>(GetParam());
+    rng.seed(seed);
+    desk::SetDisplayFormat(std::get<1>(GetParam()));
     TFormData data;
     data.Stage(160, 120);
     for (int i = 0; i < kSprites; ++i) {
@@ -196,12 +208,19 @@ TEST_P(RandomSceneTest, EveryFrameEqualsTheRecomposite) {
             if (HasFatalFailure()) return;
         }
         Frame(Uniform(0, 20) / 100.0);
-        ASSERT_TRUE(host.Errors().empty()) << "seed " << GetParam() << " frame " << f << ": " << host.Errors()[0];
-        ASSERT_TRUE(MatchesRecomposite(Stage())) << "seed " << GetParam() << " frame " << f;
+        ASSERT_TRUE(host.Errors().empty()) << "seed " << seed << " frame " << f << ": " << host.Errors()[0];
+        ASSERT_TRUE(MatchesRecomposite(Stage())) << "seed " << seed << " frame " << f;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomSceneTest, ::testing::Range(1u, 9u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSceneTest,
+                         ::testing::Combine(::testing::Range(1u, 9u),
+                                            ::testing::Values(desk::TPixelFormat::pf32bit,
+                                                              desk::TPixelFormat::pf16bit)),
+                         [](const ::testing::TestParamInfo<SceneParam>& c) {
+                             return "Seed" + std::to_string(std::get<0>(c.param)) +
+                                    (std::get<1>(c.param) == desk::TPixelFormat::pf16bit ? "Bits16" : "Bits32");
+                         });
 
 }  // namespace
 }  // namespace kittest
