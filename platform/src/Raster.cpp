@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -392,6 +393,31 @@ template <class P>
     for (int i = 0; i < n; ++i) d[i] = s[-i];
 }
 
+// The opaque runs of source row sy.
+struct RowRuns {
+    const std::uint16_t* begin;
+    int count;
+};
+
+inline RowRuns RunsOf(const detail::TSpriteRuns& r, int sy) {
+    const std::uint32_t first = r.rowStart[static_cast<std::size_t>(sy)];
+    return {r.runs.data() + 2 * std::size_t{first},
+            static_cast<int>(r.rowStart[static_cast<std::size_t>(sy) + 1] - first)};
+}
+
+// A row with more runs than this is combined over the span from its first to
+// its last opaque pixel instead: many short runs cost more one by one.
+constexpr int kMaxRunsCopied = 2;
+
+template <class P>
+[[gnu::always_inline]] inline void CopyRun(P* __restrict d, const P* __restrict s, int n) {
+    if (n >= 16) {
+        std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof(P));
+        return;
+    }
+    for (int i = 0; i < n; ++i) d[i] = s[i];
+}
+
 // Same width: srcX is the source column of the first destination column (the
 // rightmost one read when mirrored).
 template <class P>
@@ -401,6 +427,15 @@ template <class P>
     const int srcX = b.x.Src(0);
     const int lo = mirror ? srcX - n + 1 : srcX;  // source columns lo .. hi-1 are read
     const int hi = lo + n;
+    // Destination offset of source column c.
+    const auto at = [&](int c) { return mirror ? srcX - c : c - srcX; };
+    // Combines source columns from .. to-1.
+    const auto blend = [&](P* d, const P* m, const P* s, int from, int to) {
+        if (mirror)
+            BlendRowReversed(d + at(to - 1), m + to - 1, s + to - 1, to - from);
+        else
+            BlendRow(d + at(from), m + from, s + from, to - from);
+    };
     AxisWalk rows(b.y);
     for (int k = 0; k < b.y.count; ++k) {
         const int sy = rows.Next();
@@ -408,33 +443,54 @@ template <class P>
         const P* m = b.mask + sy * b.srcStride;
         const P* s = b.image + sy * b.srcStride;
         if (!b.runs) {
-            if (mirror)
-                BlendRowReversed(d, m + srcX, s + srcX, n);
-            else
-                BlendRow(d, m + srcX, s + srcX, n);
+            blend(d, m, s, lo, hi);
             continue;
         }
-        const std::uint16_t* run = b.runs->runs.data() + 2 * std::size_t{b.runs->rowStart[sy]};
-        const std::uint16_t* end = b.runs->runs.data() + 2 * std::size_t{b.runs->rowStart[sy + 1]};
-        for (; run != end; run += 2) {
-            const int from = std::max<int>(run[0], lo), to = std::min<int>(run[1], hi);
+        const RowRuns runs = RunsOf(*b.runs, sy);
+        if (runs.count == 0) continue;
+        if (runs.count > kMaxRunsCopied) {
+            const int from = std::max<int>(runs.begin[0], lo), to = std::min<int>(runs.begin[2 * runs.count - 1], hi);
+            if (from < to) blend(d, m, s, from, to);
+            continue;
+        }
+        for (int r = 0; r < runs.count; ++r) {
+            const int from = std::max<int>(runs.begin[2 * r], lo), to = std::min<int>(runs.begin[2 * r + 1], hi);
             if (from >= to) continue;
             if (mirror)
-                CopyReversed(d + (srcX - (to - 1)), s + (to - 1), to - from);
+                CopyReversed(d + at(to - 1), s + to - 1, to - from);
             else
-                std::memcpy(d + (from - srcX), s + from, static_cast<std::size_t>(to - from) * sizeof(P));
+                CopyRun(d + at(from), s + from, to - from);
         }
     }
 }
 
 constexpr int kSpriteChunk = 512;
 
-// Scaled, in chunks of columns: expand.Plan(cols, n) sees each chunk's column
-// table once, expand(out, row, n) fills a row buffer from one source row.
+// The chunk positions i (0 .. n-1) whose sampled column lies in from .. to-1;
+// the column table runs up, or down when mirrored.
+inline std::pair<int, int> ChunkRange(const std::int32_t* cols, int n, bool mirror, int from, int to) {
+    if (!mirror) {
+        const std::int32_t* a = std::lower_bound(cols, cols + n, from);
+        const std::int32_t* e = std::lower_bound(a, cols + n, to);
+        return {static_cast<int>(a - cols), static_cast<int>(e - cols)};
+    }
+    const auto above = [](std::int32_t c, int v) { return c >= v; };
+    const std::int32_t* a = std::lower_bound(cols, cols + n, to, above);
+    const std::int32_t* e = std::lower_bound(a, cols + n, from, above);
+    return {static_cast<int>(a - cols), static_cast<int>(e - cols)};
+}
+
+// Scaled, in chunks of columns: expand.Plan(cols, n, srcWidth) sees each
+// chunk's column table once; expand(out, row, from, to) fills positions
+// from .. to-1 of a row buffer from one source row. A source row is expanded
+// once for all the destination rows that sample it. With the run index a row
+// of few runs expands and copies only the image's runs; other rows expand
+// mask and image and combine the whole chunk.
 template <class P, class Expand>
 [[gnu::always_inline]] inline void SpriteScaled(const SpriteBox<P>& b, Expand& expand) {
     std::array<std::int32_t, kSpriteChunk> cols;
     std::array<P, kSpriteChunk> rowMask, rowImage;
+    std::array<std::pair<int, int>, kMaxRunsCopied> ranges;
     AxisWalk colWalk(b.x);
     for (int c0 = 0; c0 < b.x.count; c0 += kSpriteChunk) {
         const int n = std::min(kSpriteChunk, b.x.count - c0);
@@ -442,15 +498,41 @@ template <class P, class Expand>
         expand.Plan(cols.data(), n, b.srcWidth);
         AxisWalk rows(b.y);
         int expanded = -1;
+        int copies = -1;  // ranges to copy for the expanded row; -1: combine the chunk
         for (int k = 0; k < b.y.count; ++k) {
             const int sy = rows.Next();
+            const P* m = b.mask + sy * b.srcStride;
+            const P* s = b.image + sy * b.srcStride;
             if (sy != expanded) {
-                expand(rowMask.data(), b.mask + sy * b.srcStride, n);
-                expand(rowImage.data(), b.image + sy * b.srcStride, n);
                 expanded = sy;
+                copies = -1;
+                if (b.runs) {
+                    const RowRuns runs = RunsOf(*b.runs, sy);
+                    if (runs.count <= kMaxRunsCopied) {
+                        copies = 0;
+                        for (int r = 0; r < runs.count; ++r) {
+                            const auto range = ChunkRange(cols.data(), n, b.x.mirror, runs.begin[2 * r],
+                                                          runs.begin[2 * r + 1]);
+                            if (range.first >= range.second) continue;
+                            expand(rowImage.data(), s, range.first, range.second);
+                            ranges[static_cast<std::size_t>(copies++)] = range;
+                        }
+                    }
+                }
+                if (copies < 0) {
+                    expand(rowMask.data(), m, 0, n);
+                    expand(rowImage.data(), s, 0, n);
+                }
             }
-            BlendRow(b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c0, rowMask.data(), rowImage.data(),
-                     n);
+            P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c0;
+            if (copies < 0) {
+                BlendRow(d, rowMask.data(), rowImage.data(), n);
+                continue;
+            }
+            for (int r = 0; r < copies; ++r) {
+                const auto [from, to] = ranges[static_cast<std::size_t>(r)];
+                CopyRun(d + from, rowImage.data() + from, to - from);
+            }
         }
     }
 }
@@ -459,8 +541,8 @@ template <class P>
 struct ExpandEach {
     const std::int32_t* cols = nullptr;
     void Plan(const std::int32_t* c, int, int) { cols = c; }
-    [[gnu::always_inline]] void operator()(P* __restrict out, const P* __restrict row, int n) const {
-        for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
+    [[gnu::always_inline]] void operator()(P* __restrict out, const P* __restrict row, int from, int to) const {
+        for (int i = from; i < to; ++i) out[i] = row[cols[i]];
     }
 };
 
@@ -502,10 +584,11 @@ struct ExpandWide {
         }
     }
     [[gnu::target("avx2")]] void operator()(std::uint32_t* __restrict out, const std::uint32_t* __restrict row,
-                                            int n) const {
-        int i = 0;
-        for (int g = 0; i + 8 <= n; ++g, i += 8) {
-            const std::int32_t first = base[static_cast<std::size_t>(g)];
+                                            int from, int to) const {
+        int i = from;
+        for (; i < to && i % 8 != 0; ++i) out[i] = row[cols[i]];
+        for (; i + 8 <= to; i += 8) {
+            const std::int32_t first = base[static_cast<std::size_t>(i / 8)];
             if (first < 0) {
                 for (int j = i; j < i + 8; ++j) out[j] = row[cols[j]];
                 continue;
@@ -514,7 +597,7 @@ struct ExpandWide {
             const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data() + i));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(pixels, lanes));
         }
-        for (; i < n; ++i) out[i] = row[cols[i]];
+        for (; i < to; ++i) out[i] = row[cols[i]];
     }
 };
 

@@ -1,0 +1,207 @@
+// The one-pass sprite blit and its opaque-run index against two passes of the
+// per-pixel reference (AND with the mask, then OR with the image).
+#include "desk/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace desk;
+using PF = TPixelFormat;
+
+std::vector<std::uint32_t> PixelsOf(const TBitmap& b) {
+    std::vector<std::uint32_t> v;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) v.push_back(b.RawPixel(x, y));
+    return v;
+}
+
+TBitmap Noise(int w, int h, PF f, unsigned seed) {
+    TBitmap b(w, h, f);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.SetRawPixel(x, y, static_cast<std::uint32_t>(rng()) & AllBits(f));
+    return b;
+}
+
+/// A sprite's mask and image as the kit builds them: rows with no opaque
+/// pixel, one long run, and many short runs (more than the blit copies one
+/// by one); the image black under the white mask.
+struct Sprite {
+    TBitmap mask, image;
+    Sprite(int w, int h, PF f, unsigned seed) : mask(w, h, f), image(Noise(w, h, f, seed)) {
+        std::mt19937 rng(seed + 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool opaque = false;
+                switch (y % 3) {
+                    case 0: opaque = false; break;
+                    case 1: opaque = x > w / 5 && x < w - w / 7; break;
+                    default: opaque = rng() % 3 == 0; break;
+                }
+                mask.SetRawPixel(x, y, opaque ? 0 : AllBits(f));
+                if (!opaque) image.SetRawPixel(x, y, 0);
+            }
+    }
+};
+
+/// Two passes of the reference: what SpriteBlt must give.
+TRect Reference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image) {
+    const TRect a = StretchBltReference(dst, dx, dy, dw, dh, mask, 0, 0, mask.Width(), mask.Height(), SRCAND);
+    const TRect b = StretchBltReference(dst, dx, dy, dw, dh, image, 0, 0, image.Width(), image.Height(), SRCPAINT);
+    TRect both;
+    UnionRect(both, a, b);
+    return both;
+}
+
+void ExpectSameAsReference(const TBitmap& mask, const TBitmap& image, int dx, int dy, int dw, int dh) {
+    TBitmap dst = Noise(150, 110, mask.PixelFormat(), 3);
+    TBitmap want(dst);
+    EXPECT_EQ(SpriteBlt(dst, dx, dy, dw, dh, mask, image), Reference(want, dx, dy, dw, dh, mask, image));
+    EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
+}
+
+struct Geometry {
+    const char* name;
+    int dx, dy, dw, dh;
+};
+
+// For a 40 by 30 sprite on a 150 by 110 destination.
+const Geometry kGeometries[] = {
+    {"unscaled inside", 10, 12, 40, 30},
+    {"clipped left and top", -13, -7, 40, 30},
+    {"clipped right and bottom", 131, 95, 40, 30},
+    {"mirrored x", 50, 12, -40, 30},
+    {"mirrored y", 10, 42, 40, -30},
+    {"mirrored both, clipped", 20, 20, -40, -30},
+    {"enlarged 1.9", 3, 4, 76, 57},
+    {"enlarged and mirrored x, clipped", 140, 2, -76, 57},
+    {"reduced 0.1", 60, 50, 4, 3},
+    {"reduced and mirrored y", 60, 50, 17, -11},
+    {"one axis only", 5, 5, 40, 97},
+    {"zero width", 10, 10, 0, 30},
+    {"outside", 160, 10, 40, 30},
+};
+
+struct Pair {
+    const char* name;
+    bool indexed;
+};
+
+class SpriteBltTest : public ::testing::TestWithParam<PF> {};
+
+TEST_P(SpriteBltTest, GivesTheReferencePixelsWithAndWithoutTheIndex) {
+    for (const bool indexed : {true, false}) {
+        Sprite s(40, 30, GetParam(), 11);
+        // Not a kit mask: colours, not just black and white.
+        TBitmap colours = Noise(40, 30, GetParam(), 12);
+        TBitmap& mask = indexed ? s.mask : colours;
+        ASSERT_EQ(IndexSpriteRuns(mask, s.image), indexed);
+        for (const Geometry& g : kGeometries) {
+            SCOPED_TRACE(std::string(g.name) + (indexed ? ", indexed" : ", general mask"));
+            ExpectSameAsReference(mask, s.image, g.dx, g.dy, g.dw, g.dh);
+        }
+    }
+}
+
+TEST_P(SpriteBltTest, WideScaledRowsAcrossColumnChunks) {
+    Sprite s(300, 7, GetParam(), 5);
+    ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
+    TBitmap dst = Noise(1300, 20, GetParam(), 6), want(dst);
+    SpriteBlt(dst, 7, 1, -1271, 17, s.mask, s.image);
+    Reference(want, 7, 1, -1271, 17, s.mask, s.image);
+    EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SpriteBltTest, ::testing::Values(PF::pf32bit, PF::pf16bit),
+                         [](const ::testing::TestParamInfo<PF>& p) { return p.param == PF::pf32bit ? "32bit" : "16bit"; });
+
+TEST(SpriteRunIndex, QualifiesOnlyKitPairs) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite&)> change;
+        bool qualifies;
+    };
+    const Case cases[] = {
+        {"black and white mask, black image under white", [](Sprite&) {}, true},
+        {"a grey mask pixel", [](Sprite& s) { s.mask.SetRawPixel(3, 2, 0x808080); }, false},
+        {"image not black under white", [](Sprite& s) { s.image.SetRawPixel(0, 0, 1); }, false},
+        {"image of another size", [](Sprite& s) { s.image.SetSize(41, 30); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite s(20, 9, PF::pf32bit, 2);
+        c.change(s);
+        EXPECT_EQ(IndexSpriteRuns(s.mask, s.image), c.qualifies);
+    }
+    Sprite s(20, 9, PF::pf32bit, 2);
+    EXPECT_FALSE(IndexSpriteRuns(s.mask, s.mask));
+}
+
+// A write to either bitmap after indexing must end the fast path: each change
+// here breaks what the index assumed, so copying runs would lose pixels.
+TEST(SpriteRunIndex, AnyWriteToEitherBitmapDropsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite&)> write;
+    };
+    const Case cases[] = {
+        {"image pixel under white", [](Sprite& s) { s.image.SetRawPixel(1, 0, 0x123456); }},
+        {"mask pixel made grey", [](Sprite& s) { s.mask.SetRawPixel(10, 1, 0x00FF00); }},
+        {"image through Bits", [](Sprite& s) { reinterpret_cast<std::uint32_t*>(s.image.Bits())[2] = 0xABCDEF; }},
+        {"mask through Bits", [](Sprite& s) { reinterpret_cast<std::uint32_t*>(s.mask.Bits())[30] = 0x0F0F0F; }},
+        {"image filled", [](Sprite& s) {
+             s.image.Canvas().Brush.Color = clRed;
+             s.image.Canvas().FillRect(Rect(0, 0, 5, 5));
+         }},
+        {"mask drawn on", [](Sprite& s) {
+             TBitmap grey(4, 4, PF::pf32bit);
+             grey.Canvas().Brush.Color = clGray;
+             grey.Canvas().FillRect(Rect(0, 0, 4, 4));
+             s.mask.Canvas().Draw(8, 3, grey);
+         }},
+        {"image loaded", [](Sprite& s) { s.image.LoadFromMemory(Noise(40, 30, PF::pf32bit, 9).SaveToPngMemory()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite s(40, 30, PF::pf32bit, 4);
+        ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
+        c.write(s);
+        ExpectSameAsReference(s.mask, s.image, 10, 12, 40, 30);
+        ExpectSameAsReference(s.mask, s.image, 50, 12, -40, 30);
+        ExpectSameAsReference(s.mask, s.image, 3, 4, 76, 57);
+    }
+}
+
+TEST(SpriteRunIndex, PairOnlyInItsOwnRoles) {
+    Sprite s(40, 30, PF::pf32bit, 8);
+    ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
+    // Image as the mask and mask as the image.
+    ExpectSameAsReference(s.image, s.mask, 10, 12, 40, 30);
+    // The mask with an image it was not indexed with.
+    const TBitmap other = Noise(40, 30, PF::pf32bit, 10);
+    ExpectSameAsReference(s.mask, other, 10, 12, 40, 30);
+    // A copy of an indexed bitmap has no index of its own.
+    const TBitmap maskCopy(s.mask);
+    TBitmap imageCopy(s.image);
+    imageCopy.SetRawPixel(0, 0, 0x777777);
+    ExpectSameAsReference(maskCopy, imageCopy, 10, 12, 40, 30);
+}
+
+TEST(SpriteBlt, MismatchedPairsAndSelfDrawingTakeTwoPasses) {
+    const TBitmap mask = Noise(20, 10, PF::pf32bit, 1);
+    ExpectSameAsReference(mask, Noise(25, 12, PF::pf32bit, 2), 5, 6, 30, 20);
+    ExpectSameAsReference(mask, Noise(20, 10, PF::pf16bit, 2), 5, 6, 20, 10);
+
+    TBitmap dst = Noise(30, 20, PF::pf32bit, 3), want(dst);
+    const TBitmap image = Noise(30, 20, PF::pf32bit, 4);
+    SpriteBlt(dst, 2, 3, 30, 20, dst, image);
+    Reference(want, 2, 3, 30, 20, want, image);
+    EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
+}
+
+}  // namespace
