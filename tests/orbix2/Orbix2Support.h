@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -38,7 +39,20 @@ protected:
     [[nodiscard]] ::testing::AssertionResult IdleChecked() {
         host.Idle();
         if (!host.Errors().empty()) return ::testing::AssertionFailure() << host.Errors().front();
-        return kittest::MatchesRecomposite(Stage());
+        return MatchesRecomposite();
+    }
+    /// The visible picture equals the full recomposite: the stored bytes are
+    /// compared at once, pixel by pixel only to describe a difference.
+    [[nodiscard]] static ::testing::AssertionResult MatchesRecomposite() {
+        const desk::TBitmap* visible = Stage().Picture().Bitmap();
+        if (!visible) return ::testing::AssertionFailure() << "the stage shows no bitmap";
+        const desk::TBitmap expected = kittest::Recomposite(Stage());
+        if (visible->Width() != expected.Width() || visible->Height() != expected.Height() ||
+            visible->PixelFormat() != expected.PixelFormat())
+            return ::testing::AssertionFailure() << "the visible picture's size or format differs";
+        const auto bytes = static_cast<std::size_t>(visible->Stride()) * static_cast<std::size_t>(visible->Height());
+        if (std::memcmp(visible->Bits(), expected.Bits(), bytes) == 0) return ::testing::AssertionSuccess();
+        return kittest::SamePixels(*visible, expected);
     }
     /// Advances the clock, then IdleChecked.
     [[nodiscard]] ::testing::AssertionResult Frame(double seconds) {
