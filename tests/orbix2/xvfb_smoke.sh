@@ -22,7 +22,7 @@ if [ -z "${ZYN_SMOKE_INSIDE:-}" ]; then
   # session and sound daemons.
   runtime=$(mktemp -d)
   ZYN_SMOKE_INSIDE=1 XDG_RUNTIME_DIR=$runtime \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
   rc=$?
   rm -rf "$runtime"
   exit $rc
