@@ -67,7 +67,8 @@ void TBitmap::Resize(int width, int height) {
     std::vector<std::byte> pixels(PixelCount(width, height) * bpp);
     FillPixels(pixels.data(), PixelCount(width, height), format_, fill);
     const int keepW = std::min(width, width_), keepH = std::min(height, height_);
-    for (int y = 0; y < keepH; ++y)
+    // Rows of no pixels copy nothing (and an empty store has no address to copy from).
+    for (int y = 0; keepW > 0 && y < keepH; ++y)
         std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * bpp,
                     pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * bpp,
                     static_cast<std::size_t>(keepW) * bpp);
