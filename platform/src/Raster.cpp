@@ -496,6 +496,8 @@ template <class P, class Expand>
         const int n = std::min(kSpriteChunk, b.x.count - c0);
         for (int i = 0; i < n; ++i) cols[static_cast<std::size_t>(i)] = colWalk.Next();
         expand.Plan(cols.data(), n, b.srcWidth);
+        const int spanLo = std::min(cols[0], cols[static_cast<std::size_t>(n - 1)]);
+        const int spanHi = std::max(cols[0], cols[static_cast<std::size_t>(n - 1)]) + 1;
         AxisWalk rows(b.y);
         int expanded = -1;
         int copies = -1;  // ranges to copy for the expanded row; -1: combine the chunk
@@ -505,6 +507,15 @@ template <class P, class Expand>
             const P* s = b.image + sy * b.srcStride;
             if (sy != expanded) {
                 expanded = sy;
+                // The next source row is fetched while this one is worked on.
+                AxisWalk peek = rows;
+                if (k + 1 < b.y.count) {
+                    const std::ptrdiff_t next = peek.Next() * b.srcStride;
+                    for (int c = spanLo; c < spanHi; c += 64 / static_cast<int>(sizeof(P))) {
+                        __builtin_prefetch(b.image + next + c);
+                        __builtin_prefetch(b.mask + next + c);
+                    }
+                }
                 copies = -1;
                 if (b.runs) {
                     const RowRuns runs = RunsOf(*b.runs, sy);
