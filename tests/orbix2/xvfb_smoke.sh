@@ -30,7 +30,7 @@ fi
 
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 # Under LeakSanitizer, leaks inside the system's libraries are not the program's.
-LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../lsan.supp"
 export LSAN_OPTIONS
 "$program" &
 pid=$!
