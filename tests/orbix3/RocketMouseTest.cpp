@@ -6,7 +6,6 @@ namespace orbix3test {
 namespace {
 
 using RocketTest = Orbix3Test;
-using MouseTest = Orbix3Test;
 using ErrorTest = Orbix3Test;
 
 TEST_F(RocketTest, FliesCornerToCornerInTwentySecondsAndVanishes) {
@@ -60,19 +59,29 @@ TEST_F(RocketTest, RocketLaunchedDuringOrAfterTheExplosionCompletesItsFlight) {
 // ---------------------------------------------------------------------------
 // Mouse
 
+class MouseTest : public Orbix3Test {
+protected:
+    /// Launches the rocket and lets it fly for 5 seconds, to about (300, 300);
+    /// a stage point on one of its visible pixels.
+    desk::TPoint FlyingRocketPixel() {
+        host.Click(*Form().Button2);
+        RunFor(5);
+        const auto p = VisiblePixel(Rocket());
+        EXPECT_TRUE(p) << "the rocket shows no visible pixel";
+        return p.value_or(desk::TPoint{});
+    }
+};
+
 TEST_F(MouseTest, GrabbingTheRocketStopsItEvenWithoutADrag) {
-    host.Click(*Form().Button2);
-    RunFor(5);
-    const auto p = VisiblePixel(Rocket());
-    ASSERT_TRUE(p);
+    const desk::TPoint p = FlyingRocketPixel();
     const desk::TPoint at = Rocket().SprPos;
-    Press(*p);
+    Press(p);
     EXPECT_EQ(Stage().BgrPickedSprite, &Rocket());
     EXPECT_FALSE(Rocket().SprHideAfter);
     EXPECT_FALSE(Rocket().SprMoving);
     EXPECT_EQ(Order(), "dot sun comet earth nova rocket");  // on top while held
     RunFor(1);
-    Release(*p);
+    Release(p);
     EXPECT_EQ(Order(), "dot sun comet earth rocket nova");
     RunFor(20);
     EXPECT_TRUE(Rocket().SprOnStage);
@@ -81,18 +90,15 @@ TEST_F(MouseTest, GrabbingTheRocketStopsItEvenWithoutADrag) {
 }
 
 TEST_F(MouseTest, DraggedRocketStaysWhereItIsDropped) {
-    host.Click(*Form().Button2);
-    RunFor(5);
-    const auto p = VisiblePixel(Rocket());
-    ASSERT_TRUE(p);
+    const desk::TPoint p = FlyingRocketPixel();
     const desk::TPoint at = Rocket().SprPos;
-    Press(*p);
+    Press(p);
     for (int i = 1; i <= 10; ++i) {
-        Move(desk::Point(p->x - 6 * i, p->y + 3 * i));
+        Move(desk::Point(p.x - 6 * i, p.y + 3 * i));
         Frame();
     }
     EXPECT_EQ(Rocket().SprPos, desk::Point(at.x - 60, at.y + 30));
-    Release(desk::Point(p->x - 60, p->y + 30));
+    Release(desk::Point(p.x - 60, p.y + 30));
     RunFor(25);
     EXPECT_TRUE(Rocket().SprOnStage);
     EXPECT_EQ(Rocket().SprPos, desk::Point(at.x - 60, at.y + 30));
@@ -106,17 +112,14 @@ TEST_F(MouseTest, DraggedRocketStaysWhereItIsDropped) {
 TEST_F(MouseTest, RightAndMiddleButtonsPickNothing) {
     for (desk::TMouseButton b : {desk::TMouseButton::mbRight, desk::TMouseButton::mbMiddle}) {
         SCOPED_TRACE(static_cast<int>(b));
-        host.Click(*Form().Button2);
-        RunFor(5);
-        const auto p = VisiblePixel(Rocket());
-        ASSERT_TRUE(p);
-        Press(*p, b);
+        const desk::TPoint p = FlyingRocketPixel();
+        Press(p, b);
         EXPECT_EQ(Stage().BgrPickedSprite, nullptr);
         EXPECT_TRUE(Rocket().SprMoving);
         EXPECT_TRUE(Rocket().SprHideAfter);
-        Move(desk::Point(p->x - 40, p->y));
+        Move(desk::Point(p.x - 40, p.y));
         RunFor(1);
-        Release(desk::Point(p->x - 40, p->y), b);
+        Release(desk::Point(p.x - 40, p.y), b);
         EXPECT_EQ(Order(), "dot sun comet earth rocket nova");
         EXPECT_LE(Distance(Rocket().SprPos, desk::Point(280, 280)), 1.5);  // still on its flight
     }

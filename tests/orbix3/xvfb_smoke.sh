@@ -30,6 +30,9 @@ if [ -z "${ZYN_SMOKE_INSIDE:-}" ]; then
 fi
 
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+# Under LeakSanitizer, leaks inside the system's libraries are not the program's.
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../lsan.supp"
+export LSAN_OPTIONS
 "$program" &
 pid=$!
 fail() {
