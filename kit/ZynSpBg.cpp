@@ -308,10 +308,24 @@ void TZynSpriteBgr::BgrIdle(desk::TObject* /*Sender*/, bool& Done) {
             PresentAll();
         }
     } catch (...) {
+        KeepPendingAreas();
         CloseIdle(Done);
         throw;
     }
     CloseIdle(Done);
+}
+
+void TZynSpriteBgr::KeepPendingAreas() {
+    // Sprites advanced before the error have new rectangles that were never
+    // presented, and the next frame overwrites them; the user must not keep
+    // seeing their old pictures.
+    const int count = std::min<int>(BgrSpriteCount, MaxSprites);
+    for (int i = 1; i <= count; ++i) {
+        if (const TZynSprite* sprite = BgrSprites[i]) {
+            AddArea(gonePresent_, sprite->SprOldRect);
+            AddArea(gonePresent_, sprite->SprNewRect);
+        }
+    }
 }
 
 void TZynSpriteBgr::CloseIdle(bool& Done) {

@@ -194,6 +194,9 @@ private:
     friend class TZynSprite;
     struct TIdleHook;
     void CloseIdle(bool& Done);
+    /// Notes the refresh areas of every listed sprite after an error ended a
+    /// frame before all of them were presented; the next frame presents them.
+    void KeepPendingAreas();
     void MeasureRate(double Now);
     void Unhook();
     /// Notes the picture of a sprite that is being destroyed, so that the next
@@ -202,7 +205,8 @@ private:
     void DropFromList(const desk::TComponent* Sprite);
     void FlushGoneArea();
     /// Areas of destroyed sprites still to restore in the work buffer, and
-    /// still to present (normalised unions; (0, 0, 0, 0) for none).
+    /// areas still to present, of destroyed sprites or of a frame an error
+    /// ended (normalised unions; (0, 0, 0, 0) for none).
     desk::TRect goneErase_;
     desk::TRect gonePresent_;
     bool building_ = false;
