@@ -109,6 +109,21 @@ TEST_F(MouseTest, DraggedRocketStaysWhereItIsDropped) {
     EXPECT_EQ(Rocket().SprPos, desk::Point(400, 400));
 }
 
+TEST_F(MouseTest, DroppedRocketAfterRestartGoesWhenItsFlightTimeIsUp) {
+    const desk::TPoint p = FlyingRocketPixel();
+    Press(p);
+    Move(desk::Point(p.x - 30, p.y));
+    Release(desk::Point(p.x - 30, p.y));
+    RunFor(5);
+    // "Restart" sets the rocket's hide-after again; the hide-after rule then
+    // takes the resting rocket away once the 20 seconds of its flight are over.
+    host.Click(*Form().Button3);
+    RunFor(9.8);
+    EXPECT_TRUE(Rocket().SprOnStage);
+    RunFor(0.4);
+    EXPECT_FALSE(Rocket().SprOnStage);
+}
+
 TEST_F(MouseTest, RightAndMiddleButtonsPickNothing) {
     for (desk::TMouseButton b : {desk::TMouseButton::mbRight, desk::TMouseButton::mbMiddle}) {
         SCOPED_TRACE(static_cast<int>(b));
