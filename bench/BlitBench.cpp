@@ -1,0 +1,475 @@
+// The sprite blit (the stage's BlitSprite: AND with the mask, then OR with the
+// image) beside a memcpy of the same destination bytes, pixman, QPainter and
+// SDL2, on the same pixels.
+//
+// Every peer composites the sprite's picture with its transparent colour onto
+// the same background: pixman and QPainter as a premultiplied picture with
+// binary alpha (OVER), SDL2 as a colour-key blit. Before a peer is timed its
+// result is checked. Each library samples nearest-neighbour scaling in its
+// own way, so the check first probes that sampling (a picture whose pixels
+// encode their own coordinates, drawn the same way) and then compares every
+// pixel with the sprite composited under that sampling; the label says
+// whether that is also exactly the kit's result and, if not, in how many
+// columns and rows the sampling differs from the kit's rule
+// source = floor((i + 0.5) * SW / DW).
+#include "BenchSupport.h"
+#include "orbix3_pictures.h"
+
+#include "ZynSpBg.h"
+#include "ZynSprt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <SDL.h>
+#include <pixman.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zynbench {
+
+namespace {
+
+using desk::TBitmap;
+
+// The destination surface: large enough for the biggest case unclipped.
+constexpr int kSurfaceW = 512;
+constexpr int kSurfaceH = 384;
+constexpr int kAtX = 16;
+constexpr int kAtY = 16;
+
+struct TBlitCase {
+    const char* name;
+    bool earth;  // the 240 by 180 Earth; otherwise the 64 by 64 comet
+    double scale;
+    bool mirrorX, mirrorY;
+};
+
+constexpr TBlitCase kCases[] = {
+    {"64x64", false, 1.0, false, false},
+    {"240x180", true, 1.0, false, false},
+    {"240x180_x1.9", true, 1.9, false, false},
+    {"240x180_x0.1", true, 0.1, false, false},
+    {"240x180_mirror_x", true, 1.0, true, false},
+    {"240x180_mirror_y", true, 1.0, false, true},
+};
+
+/// Where a case draws: the normalised destination box and the mirroring.
+struct TGeometry {
+    int x, y, w, h;  // destination box
+    int sw, sh;      // source size
+    bool mirrorX, mirrorY;
+    [[nodiscard]] bool Plain() const { return w == sw && h == sh && !mirrorX && !mirrorY; }
+    /// The stage rectangle handed to BlitSprite: reversed along a mirrored axis.
+    [[nodiscard]] desk::TRect Rect() const {
+        const auto l = static_cast<desk::Integer>(x), t = static_cast<desk::Integer>(y);
+        const auto r = static_cast<desk::Integer>(x + w), b = static_cast<desk::Integer>(y + h);
+        return {mirrorX ? r : l, mirrorY ? b : t, mirrorX ? l : r, mirrorY ? t : b};
+    }
+};
+
+/// The two sprites, built by the kit from ORBIX3's pictures.
+struct TSprites {
+    zyn::TZynSprite comet{nullptr};
+    zyn::TZynSprite earth{nullptr};
+    TSprites() {
+        comet.SetSprSpriteBitmap(Decode(orbix3_pictures_comet));
+        comet.SetSprTrColor(desk::clBlack);
+        earth.SetSprSpriteBitmap(Decode(orbix3_pictures_earth));
+        earth.SetSprTrColor(desk::clGreen);
+    }
+    zyn::TZynSprite& Of(const TBlitCase& c) { return c.earth ? earth : comet; }
+};
+
+TSprites& Sprites() {
+    static TSprites sprites;
+    return sprites;
+}
+
+const TBitmap& Background() {
+    static const TBitmap background = Noise(kSurfaceW, kSurfaceH, 7);
+    return background;
+}
+
+TGeometry GeometryOf(const TBlitCase& c) {
+    const zyn::TZynSprite& s = Sprites().Of(c);
+    const int sw = s.SprSpriteBitmap->Width(), sh = s.SprSpriteBitmap->Height();
+    return {kAtX, kAtY, desk::Round16(sw * c.scale), desk::Round16(sh * c.scale), sw, sh, c.mirrorX, c.mirrorY};
+}
+
+std::uint32_t KeyOf(const zyn::TZynSprite& s) {
+    return desk::NearestPixel(desk::TPixelFormat::pf32bit, desk::ColorToRGB(s.SprTrColor));
+}
+
+std::uint32_t* Pixels(TBitmap& b) { return reinterpret_cast<std::uint32_t*>(b.Bits()); }
+
+// ---------------------------------------------------------------------------
+// Peers: each draws a picture with a transparent colour into a destination
+// bitmap, whose memory it uses directly.
+
+class TPeer {
+public:
+    virtual ~TPeer() = default;
+    /// Prepares the peer's own form of the picture and of the destination.
+    virtual void Setup(const TBitmap& picture, std::uint32_t key, TBitmap& dst, const TGeometry& g) = 0;
+    virtual void Blit() = 0;
+};
+
+/// The picture premultiplied with binary alpha: transparent pixels are 0.
+std::vector<std::uint32_t> Premultiplied(const TBitmap& picture, std::uint32_t key) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::uint32_t p = picture.RawPixel(x, y);
+            out.push_back(p == key ? 0u : 0xFF000000u | p);
+        }
+    return out;
+}
+
+class TPixmanPeer final : public TPeer {
+public:
+    ~TPixmanPeer() override { Release(); }
+    void Setup(const TBitmap& picture, std::uint32_t key, TBitmap& dst, const TGeometry& g) override {
+        Release();
+        g_ = g;
+        pixels_ = Premultiplied(picture, key);
+        src_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, g.sw, g.sh, pixels_.data(), g.sw * 4);
+        dst_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, dst.Width(), dst.Height(), Pixels(dst), dst.Width() * 4);
+        if (!g.Plain()) {
+            // Destination box coordinates to source coordinates: scale, and
+            // run backwards from the far edge along a mirrored axis.
+            pixman_transform t;
+            pixman_transform_init_identity(&t);
+            const double ax = double(g.sw) / g.w, ay = double(g.sh) / g.h;
+            t.matrix[0][0] = pixman_double_to_fixed(g.mirrorX ? -ax : ax);
+            t.matrix[0][2] = pixman_double_to_fixed(g.mirrorX ? g.sw : 0);
+            t.matrix[1][1] = pixman_double_to_fixed(g.mirrorY ? -ay : ay);
+            t.matrix[1][2] = pixman_double_to_fixed(g.mirrorY ? g.sh : 0);
+            pixman_image_set_transform(src_, &t);
+            pixman_image_set_filter(src_, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        }
+    }
+    void Blit() override {
+        pixman_image_composite32(PIXMAN_OP_OVER, src_, nullptr, dst_, 0, 0, 0, 0, g_.x, g_.y, g_.w, g_.h);
+    }
+
+private:
+    void Release() {
+        if (src_) pixman_image_unref(src_);
+        if (dst_) pixman_image_unref(dst_);
+        src_ = dst_ = nullptr;
+    }
+    TGeometry g_{};
+    std::vector<std::uint32_t> pixels_;
+    pixman_image_t* src_ = nullptr;
+    pixman_image_t* dst_ = nullptr;
+};
+
+class TQtPeer final : public TPeer {
+public:
+    /// Mirroring by the painter's transform, or by drawing a mirrored copy
+    /// made for each call (QImage::mirrored).
+    explicit TQtPeer(bool mirroredCopy) : mirroredCopy_(mirroredCopy) {}
+    void Setup(const TBitmap& picture, std::uint32_t key, TBitmap& dst, const TGeometry& g) override {
+        painter_.reset();
+        g_ = g;
+        pixels_ = Premultiplied(picture, key);
+        src_ = QImage(reinterpret_cast<const uchar*>(pixels_.data()), g.sw, g.sh, g.sw * 4,
+                      QImage::Format_ARGB32_Premultiplied);
+        dst_ = QImage(reinterpret_cast<uchar*>(Pixels(dst)), dst.Width(), dst.Height(), dst.Width() * 4,
+                      QImage::Format_RGB32);
+        painter_ = std::make_unique<QPainter>(&dst_);
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (!mirroredCopy_ && (g.mirrorX || g.mirrorY))
+            painter_->setTransform(QTransform(g.mirrorX ? -1 : 1, 0, 0, g.mirrorY ? -1 : 1,
+                                              g.mirrorX ? g.x + g.w : g.x, g.mirrorY ? g.y + g.h : g.y));
+    }
+    void Blit() override {
+        if (mirroredCopy_ && (g_.mirrorX || g_.mirrorY)) {
+            painter_->drawImage(QPoint(g_.x, g_.y), src_.mirrored(g_.mirrorX, g_.mirrorY));
+        } else if (g_.mirrorX || g_.mirrorY) {
+            painter_->drawImage(QPoint(0, 0), src_);
+        } else if (g_.Plain()) {
+            painter_->drawImage(QPoint(g_.x, g_.y), src_);
+        } else {
+            painter_->drawImage(QRect(g_.x, g_.y, g_.w, g_.h), src_);
+        }
+    }
+
+private:
+    bool mirroredCopy_;
+    TGeometry g_{};
+    std::vector<std::uint32_t> pixels_;
+    QImage src_, dst_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+class TSdlPeer final : public TPeer {
+public:
+    explicit TSdlPeer(bool rle) : rle_(rle) {}
+    ~TSdlPeer() override { Release(); }
+    void Setup(const TBitmap& picture, std::uint32_t key, TBitmap& dst, const TGeometry& g) override {
+        Release();
+        g_ = g;
+        src_ = SDL_CreateRGBSurfaceWithFormat(0, g.sw, g.sh, 32, SDL_PIXELFORMAT_RGB888);
+        for (int y = 0; y < g.sh; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(src_->pixels) + y * src_->pitch,
+                        picture.Bits() + static_cast<std::ptrdiff_t>(y) * picture.Stride(),
+                        static_cast<std::size_t>(picture.Stride()));
+        SDL_SetColorKey(src_, SDL_TRUE, key);
+        if (rle_) SDL_SetSurfaceRLE(src_, 1);
+        dst_ = SDL_CreateRGBSurfaceWithFormatFrom(Pixels(dst), dst.Width(), dst.Height(), 32, dst.Width() * 4,
+                                                  SDL_PIXELFORMAT_RGB888);
+    }
+    void Blit() override {
+        SDL_Rect r{g_.x, g_.y, g_.w, g_.h};
+        if (g_.Plain())
+            SDL_BlitSurface(src_, nullptr, dst_, &r);
+        else
+            SDL_BlitScaled(src_, nullptr, dst_, &r);
+    }
+
+private:
+    void Release() {
+        if (src_) SDL_FreeSurface(src_);
+        if (dst_) SDL_FreeSurface(dst_);
+        src_ = dst_ = nullptr;
+    }
+    bool rle_;
+    TGeometry g_{};
+    SDL_Surface* src_ = nullptr;
+    SDL_Surface* dst_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The kit, the floor and the checks
+
+/// The kit's blit through a stage whose work buffer is `dst` for the time
+/// being (the stage owns its buffer; `dst` is handed back at the end).
+class TKitBlit {
+public:
+    TKitBlit(TBitmap& dst, zyn::TZynSprite& sprite, const TGeometry& g)
+        : dst_(dst), sprite_(sprite), rect_(g.Rect()) {
+        stage_.BgrWorkBitmap.reset(&dst);
+    }
+    ~TKitBlit() { (void)stage_.BgrWorkBitmap.release(); }
+    TKitBlit(const TKitBlit&) = delete;
+    TKitBlit& operator=(const TKitBlit&) = delete;
+    void Blit() { stage_.BlitSprite(rect_, sprite_.SprMask.get(), sprite_.SprImage.get()); }
+
+private:
+    TBitmap& dst_;
+    zyn::TZynSprite& sprite_;
+    desk::TRect rect_;
+    zyn::TZynSpriteBgr stage_{nullptr};
+};
+
+/// The kit's sampling of destination index i of an extent.
+int KitSample(int i, int src, int dst, bool mirror) {
+    const int j = static_cast<int>((2LL * i + 1) * src / (2LL * dst));
+    return mirror ? src - 1 - j : j;
+}
+
+/// How a peer samples: for each destination column and row of the box, the
+/// source column and row (-1 where it draws nothing). Probed with a picture
+/// whose pixels are their own coordinates; nullopt when the peer's mapping is
+/// not one source column per destination column and one row per row, or when
+/// it writes outside the box.
+struct TSampling {
+    std::vector<int> cols, rows;
+};
+
+using TPeerFactory = std::function<std::unique_ptr<TPeer>()>;
+
+std::optional<TSampling> Probe(const TPeerFactory& make, const TGeometry& g) {
+    constexpr std::uint32_t kWhite = 0xFFFFFF;
+    TBitmap coords(g.sw, g.sh, desk::TPixelFormat::pf32bit);
+    for (int y = 0; y < g.sh; ++y)
+        for (int x = 0; x < g.sw; ++x) coords.SetRawPixel(x, y, static_cast<std::uint32_t>(y << 8 | x));
+    TBitmap dst(kSurfaceW, kSurfaceH, desk::TPixelFormat::pf32bit);
+    {
+        const auto peer = make();  // done with dst before dst goes
+        peer->Setup(coords, kWhite, dst, g);
+        peer->Blit();
+    }
+    TSampling s{std::vector<int>(static_cast<std::size_t>(g.w), -2), std::vector<int>(static_cast<std::size_t>(g.h), -2)};
+    const auto agree = [](int& slot, int v) {
+        if (slot == -2) slot = v;
+        return slot == v;
+    };
+    for (int y = 0; y < dst.Height(); ++y)
+        for (int x = 0; x < dst.Width(); ++x) {
+            const std::uint32_t v = dst.RawPixel(x, y) & 0xFFFFFFu;
+            const bool inside = x >= g.x && x < g.x + g.w && y >= g.y && y < g.y + g.h;
+            if (!inside) {
+                if (v != kWhite) return std::nullopt;
+                continue;
+            }
+            const int col = v == kWhite ? -1 : static_cast<int>(v & 0xFF);
+            const int row = v == kWhite ? -1 : static_cast<int>(v >> 8);
+            if (!agree(s.cols[static_cast<std::size_t>(x - g.x)], col)) return std::nullopt;
+            if (!agree(s.rows[static_cast<std::size_t>(y - g.y)], row)) return std::nullopt;
+        }
+    return s;
+}
+
+/// The background with the picture composited under sampling s.
+TBitmap Composite(const TBitmap& picture, std::uint32_t key, const TGeometry& g, const TSampling& s) {
+    TBitmap out(Background());
+    for (int j = 0; j < g.h; ++j)
+        for (int i = 0; i < g.w; ++i) {
+            const int col = s.cols[static_cast<std::size_t>(i)], row = s.rows[static_cast<std::size_t>(j)];
+            if (col < 0 || row < 0) continue;
+            const std::uint32_t p = picture.RawPixel(col, row);
+            if (p != key) out.SetRawPixel(g.x + i, g.y + j, p);
+        }
+    return out;
+}
+
+/// The kit's result, checked against the raster core's per-pixel reference.
+const TBitmap& KitResult(const TBlitCase& c, std::string& error) {
+    static std::vector<std::unique_ptr<TBitmap>> results(std::size(kCases));
+    const auto index = static_cast<std::size_t>(&c - kCases);
+    if (!results[index]) {
+        zyn::TZynSprite& sprite = Sprites().Of(c);
+        const TGeometry g = GeometryOf(c);
+        auto out = std::make_unique<TBitmap>(Background());
+        TKitBlit(*out, sprite, g).Blit();
+        TBitmap want(Background());
+        const desk::TRect r = g.Rect();
+        desk::StretchBltReference(want, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprMask, 0, 0,
+                                  g.sw, g.sh, desk::SRCAND);
+        desk::StretchBltReference(want, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprImage, 0,
+                                  0, g.sw, g.sh, desk::SRCPAINT);
+        if (const long long d = Differences(*out, want); d != 0)
+            error = std::to_string(d) + " pixels differ from the reference";
+        results[index] = std::move(out);
+    }
+    return *results[index];
+}
+
+/// Checks a peer's pixels; returns the label, or sets `error`.
+std::string Check(const TPeerFactory& make, const TBlitCase& c, std::string& error) {
+    const zyn::TZynSprite& sprite = Sprites().Of(c);
+    const TGeometry g = GeometryOf(c);
+    const auto sampling = Probe(make, g);
+    if (!sampling) {
+        error = "sampling is not one source pixel per destination pixel";
+        return {};
+    }
+    int cols = 0, rows = 0;
+    for (int i = 0; i < g.w; ++i)
+        if (sampling->cols[static_cast<std::size_t>(i)] != KitSample(i, g.sw, g.w, g.mirrorX)) ++cols;
+    for (int j = 0; j < g.h; ++j)
+        if (sampling->rows[static_cast<std::size_t>(j)] != KitSample(j, g.sh, g.h, g.mirrorY)) ++rows;
+    const std::uint32_t key = KeyOf(sprite);
+    TBitmap dst(Background());
+    {
+        const auto peer = make();
+        peer->Setup(*sprite.SprSpriteBitmap, key, dst, g);
+        peer->Blit();
+    }
+    if (const long long d = Differences(dst, Composite(*sprite.SprSpriteBitmap, key, g, *sampling)); d != 0) {
+        error = std::to_string(d) + " pixels differ from the picture composited under the peer's own sampling";
+        return {};
+    }
+    std::string kitError;
+    const long long d = Differences(dst, KitResult(c, kitError));
+    if (d == 0) return "same pixels as the kit";
+    return "own sampling: " + std::to_string(cols) + " columns and " + std::to_string(rows) +
+           " rows differ from the kit's (" + std::to_string(d) + " pixels)";
+}
+
+void RunPeer(benchmark::State& state, const TBlitCase& c, const TPeerFactory& make) {
+    std::string error;
+    const std::string label = Check(make, c, error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    TBitmap dst(Background());
+    const auto peer = make();
+    const zyn::TZynSprite& sprite = Sprites().Of(c);
+    peer->Setup(*sprite.SprSpriteBitmap, KeyOf(sprite), dst, GeometryOf(c));
+    for (auto _ : state) {
+        peer->Blit();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(label);
+}
+
+void RunKit(benchmark::State& state, const TBlitCase& c) {
+    std::string error;
+    (void)KitResult(c, error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    TBitmap dst(Background());
+    TKitBlit kit(dst, Sprites().Of(c), GeometryOf(c));
+    const std::uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        kit.Blit();
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
+    state.SetLabel("same pixels as the reference");
+}
+
+/// The physical floor: a memcpy of the destination box's rows, from a copy of
+/// the background into the destination.
+void RunMemcpy(benchmark::State& state, const TBlitCase& c) {
+    const TGeometry g = GeometryOf(c);
+    TBitmap dst(Background());
+    const TBitmap& src = Background();
+    const auto bytes = static_cast<std::size_t>(g.w) * 4;
+    for (auto _ : state) {
+        for (int y = g.y; y < g.y + g.h; ++y)
+            std::memcpy(dst.Bits() + static_cast<std::ptrdiff_t>(y) * dst.Stride() + g.x * 4,
+                        src.Bits() + static_cast<std::ptrdiff_t>(y) * src.Stride() + g.x * 4, bytes);
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes) * g.h;
+}
+
+}  // namespace
+
+void RegisterBlitBenchmarks() {
+    for (const TBlitCase& c : kCases) {
+        const std::string base = std::string("blit/") + c.name + "/";
+        const bool mirrored = c.mirrorX || c.mirrorY;
+        const bool scaled = c.scale != 1.0;
+        benchmark::RegisterBenchmark((base + "kit").c_str(), [&c](benchmark::State& s) { RunKit(s, c); });
+        benchmark::RegisterBenchmark((base + "memcpy").c_str(), [&c](benchmark::State& s) { RunMemcpy(s, c); });
+        benchmark::RegisterBenchmark((base + "pixman").c_str(), [&c](benchmark::State& s) {
+            RunPeer(s, c, [] { return std::make_unique<TPixmanPeer>(); });
+        });
+        benchmark::RegisterBenchmark((base + "qpainter").c_str(), [&c](benchmark::State& s) {
+            RunPeer(s, c, [] { return std::make_unique<TQtPeer>(false); });
+        });
+        if (mirrored)
+            benchmark::RegisterBenchmark((base + "qpainter_mirrored_copy").c_str(), [&c](benchmark::State& s) {
+                RunPeer(s, c, [] { return std::make_unique<TQtPeer>(true); });
+            });
+        // SDL2's surface blits cannot mirror.
+        if (!mirrored) {
+            benchmark::RegisterBenchmark((base + "sdl2_colorkey").c_str(), [&c](benchmark::State& s) {
+                RunPeer(s, c, [] { return std::make_unique<TSdlPeer>(false); });
+            });
+            if (!scaled)
+                benchmark::RegisterBenchmark((base + "sdl2_colorkey_rle").c_str(), [&c](benchmark::State& s) {
+                    RunPeer(s, c, [] { return std::make_unique<TSdlPeer>(true); });
+                });
+        }
+    }
+}
+
+}  // namespace zynbench

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what the benchmarks need, builds them (Release, with the Qt host)
+# and runs them all: writes bench/results.md and bench/scaling.svg.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh libbenchmark-dev libpixman-1-dev libsdl2-dev python3
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZYN_BENCH=ON -DZYN_TESTS=OFF >/dev/null
+cmake --build build-bench --target bench -j"$(nproc)"
