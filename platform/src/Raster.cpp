@@ -409,19 +409,22 @@ inline RowRuns RunsOf(const detail::TSpriteRuns& r, int sy) {
 // its last opaque pixel instead: many short runs cost more one by one.
 constexpr int kMaxRunsCopied = 2;
 
-template <class P>
-[[gnu::always_inline]] inline void CopyRun(P* __restrict d, const P* __restrict s, int n) {
-    if (n >= 16) {
-        std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof(P));
-        return;
+// Copies a run of n pixels; the wide walks bring their own.
+struct CopyPlain {
+    template <class P>
+    [[gnu::always_inline]] void operator()(P* __restrict d, const P* __restrict s, int n) const {
+        if (n >= 16) {
+            std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof(P));
+            return;
+        }
+        for (int i = 0; i < n; ++i) d[i] = s[i];
     }
-    for (int i = 0; i < n; ++i) d[i] = s[i];
-}
+};
 
 // Same width: srcX is the source column of the first destination column (the
 // rightmost one read when mirrored).
-template <class P>
-[[gnu::always_inline]] inline void SpriteUnscaled(const SpriteBox<P>& b) {
+template <class P, class Copy>
+[[gnu::always_inline]] inline void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun) {
     const int n = b.x.count;
     const bool mirror = b.x.mirror;
     const int srcX = b.x.Src(0);
@@ -459,7 +462,7 @@ template <class P>
             if (mirror)
                 CopyReversed(d + at(to - 1), s + to - 1, to - from);
             else
-                CopyRun(d + at(from), s + from, to - from);
+                copyRun(d + at(from), s + from, to - from);
         }
     }
 }
@@ -486,8 +489,8 @@ inline std::pair<int, int> ChunkRange(const std::int32_t* cols, int n, bool mirr
 // once for all the destination rows that sample it. With the run index a row
 // of few runs expands and copies only the image's runs; other rows expand
 // mask and image and combine the whole chunk.
-template <class P, class Expand>
-[[gnu::always_inline]] inline void SpriteScaled(const SpriteBox<P>& b, Expand& expand) {
+template <class P, class Expand, class Copy>
+[[gnu::always_inline]] inline void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Copy& copyRun) {
     std::array<std::int32_t, kSpriteChunk> cols;
     std::array<P, kSpriteChunk> rowMask, rowImage;
     std::array<std::pair<int, int>, kMaxRunsCopied> ranges;
@@ -542,7 +545,7 @@ template <class P, class Expand>
             }
             for (int r = 0; r < copies; ++r) {
                 const auto [from, to] = ranges[static_cast<std::size_t>(r)];
-                CopyRun(d + from, rowImage.data() + from, to - from);
+                copyRun(d + from, rowImage.data() + from, to - from);
             }
         }
     }
@@ -560,11 +563,11 @@ struct ExpandEach {
 template <class P>
 void SpriteRows(const SpriteBox<P>& b) {
     if (b.x.srcAbs == b.x.dstAbs) {
-        SpriteUnscaled(b);
+        SpriteUnscaled(b, CopyPlain{});
         return;
     }
     ExpandEach<P> expand;
-    SpriteScaled(b, expand);
+    SpriteScaled(b, expand, CopyPlain{});
 }
 
 #if ZYN_RASTER_X86
@@ -612,14 +615,39 @@ struct ExpandWide {
     }
 };
 
+// Runs of a sprite row are a few hundred bytes at most: 32-byte moves with
+// aligned stores (a store across two cache lines costs twice), the ends done
+// by overlapping moves or masked ones, beat the library's memcpy, whose
+// set-up dominates at that length.
+struct CopyWide {
+    [[gnu::target("avx2")]] void operator()(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                                            int n) const {
+        if (n < 8) {
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), mask,
+                                   _mm256_maskload_epi32(reinterpret_cast<const int*>(s), mask));
+            return;
+        }
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), first);
+        for (int i = 8 - static_cast<int>((reinterpret_cast<std::uintptr_t>(d) >> 2) & 7); i + 8 <= n; i += 8) {
+            std::uint32_t* to = d + i;
+            __asm__("" : "+r"(to));  // keeps the compiler from turning the loop back into memmove
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
+    }
+};
+
 // The 32-bit walks compiled for AVX2 (8 pixels a step), chosen at run time.
 [[gnu::target("avx2")]] void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b) {
     if (b.x.srcAbs == b.x.dstAbs) {
-        SpriteUnscaled(b);
+        SpriteUnscaled(b, CopyWide{});
         return;
     }
     ExpandWide expand;
-    SpriteScaled(b, expand);
+    SpriteScaled(b, expand, CopyWide{});
 }
 
 bool HasAvx2() {
