@@ -439,9 +439,14 @@ template <class P, class Copy>
         else
             BlendRow(d + at(from), m + from, s + from, to - from);
     };
+    // Rows mirrored at the same height are walked from the bottom, so that
+    // the source is read in rising addresses, as the hardware prefetches best.
+    const bool upward = b.y.mirror && b.y.srcAbs == b.y.dstAbs;
+    const int firstRow = b.y.Src(0);
     AxisWalk rows(b.y);
-    for (int k = 0; k < b.y.count; ++k) {
-        const int sy = rows.Next();
+    for (int j = 0; j < b.y.count; ++j) {
+        const int k = upward ? b.y.count - 1 - j : j;
+        const int sy = upward ? firstRow - k : rows.Next();
         P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst;
         const P* m = b.mask + sy * b.srcStride;
         const P* s = b.image + sy * b.srcStride;
