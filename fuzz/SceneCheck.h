@@ -1,0 +1,32 @@
+// The checks that the fuzz target for the kit and the ORBIX3 soak make after
+// every step: the stage's list is consistent, and the visible picture equals
+// the full recomposite of the scene. Free of any test framework; a check
+// answers with an empty text when it holds, else with what is wrong.
+#pragma once
+
+#include "ZynSpBg.h"
+
+#include "desk/Graphics.h"
+
+#include <string>
+
+namespace zyncheck {
+
+/// Every listed position 1..BgrSpriteCount holds a sprite bound to this stage
+/// whose SprIndex equals the position, and the count is at most 100.
+[[nodiscard]] std::string ListFault(const zyn::TZynSpriteBgr& stage);
+
+/// Recomposites a stage into a scratch bitmap kept between calls, so that a
+/// check per frame allocates nothing once the scratch has its size.
+class TRecomposite {
+public:
+    /// The visible picture against the background copy with every listed
+    /// sprite that is on the stage drawn through its mask (AND) and image (OR)
+    /// at its SprDrawRect, in list order. Empty when every pixel agrees.
+    [[nodiscard]] std::string PictureFault(zyn::TZynSpriteBgr& stage);
+
+private:
+    desk::TBitmap scratch_;
+};
+
+}  // namespace zyncheck
