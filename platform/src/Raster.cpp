@@ -577,14 +577,17 @@ void SpriteRows(const SpriteBox<P>& b) {
 
 #if ZYN_RASTER_X86
 // Wide expansion of a scaled row: every 8 destination columns that sample
-// fewer than 8 neighbouring source columns (any enlargement, and mild
+// fewer than 8 neighbouring source columns (any enlargement, mild
 // reductions) take one load and one permute instead of 8 separate loads
-// (gathers are slow on common CPUs). `base` is the first source column
-// loaded for each group of 8 (-1: that group samples too far apart and is
-// read one by one), `lane` the permute indices.
+// (gathers are slow on common CPUs); those that sample fewer than 16 (down to
+// about half the size) take two loads, two permutes and a blend. `base` is the
+// first source column loaded for each group of 8, `span` how many registers
+// it needs (0: the group samples too far apart and is read one by one), `lane`
+// the permute indices.
 struct ExpandWide {
     const std::int32_t* cols = nullptr;
     std::array<std::int32_t, kSpriteChunk / 8> base;
+    std::array<std::uint8_t, kSpriteChunk / 8> span;
     std::array<std::int32_t, kSpriteChunk> lane;
 
     void Plan(const std::int32_t* c, int n, int srcWidth) {
@@ -592,13 +595,15 @@ struct ExpandWide {
         for (int g = 0; 8 * g + 8 <= n; ++g) {
             const std::int32_t* group = c + 8 * g;
             const auto [lo, hi] = std::minmax_element(group, group + 8);
-            if (*hi - *lo >= 8 || srcWidth < 8) {
-                base[static_cast<std::size_t>(g)] = -1;
+            const int registers = *hi - *lo < 8 ? 1 : *hi - *lo < 16 ? 2 : 0;
+            if (registers == 0 || srcWidth < 8 * registers) {
+                span[static_cast<std::size_t>(g)] = 0;
                 continue;
             }
-            // The 8 pixels loaded stay inside the row.
-            const std::int32_t first = std::min(*lo, static_cast<std::int32_t>(srcWidth - 8));
+            // The pixels loaded stay inside the row.
+            const std::int32_t first = std::min(*lo, static_cast<std::int32_t>(srcWidth - 8 * registers));
             base[static_cast<std::size_t>(g)] = first;
+            span[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(registers);
             for (int i = 0; i < 8; ++i) lane[static_cast<std::size_t>(8 * g + i)] = group[i] - first;
         }
     }
@@ -607,14 +612,23 @@ struct ExpandWide {
         int i = from;
         for (; i < to && i % 8 != 0; ++i) out[i] = row[cols[i]];
         for (; i + 8 <= to; i += 8) {
-            const std::int32_t first = base[static_cast<std::size_t>(i / 8)];
-            if (first < 0) {
+            const auto g = static_cast<std::size_t>(i / 8);
+            const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data() + i));
+            const std::uint32_t* at = row + base[g];
+            __m256i pixels;
+            if (span[g] == 1) {
+                pixels = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lanes);
+            } else if (span[g] == 2) {
+                // The permute reads the low 3 bits of each index; the blend picks the register.
+                const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lanes);
+                const __m256i high =
+                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8)), lanes);
+                pixels = _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(7)));
+            } else {
                 for (int j = i; j < i + 8; ++j) out[j] = row[cols[j]];
                 continue;
             }
-            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
-            const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data() + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(pixels, lanes));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
         }
         for (; i < to; ++i) out[i] = row[cols[i]];
     }

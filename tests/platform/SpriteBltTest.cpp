@@ -80,6 +80,7 @@ const Geometry kGeometries[] = {
     {"mirrored both, clipped", 20, 20, -40, -30},
     {"enlarged 1.9", 3, 4, 76, 57},
     {"enlarged and mirrored x, clipped", 140, 2, -76, 57},
+    {"reduced 0.7, mirrored x", 80, 20, -28, 21},
     {"reduced 0.1", 60, 50, 4, 3},
     {"reduced and mirrored y", 60, 50, 17, -11},
     {"one axis only", 5, 5, 40, 97},
