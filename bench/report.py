@@ -358,8 +358,19 @@ top–bottom).
 - **Scaled rows**: each source row is expanded once through the column table
   into a row buffer and reused by every destination row that samples it; the
   expansion takes 8 destination pixels with one load and one permute where 8
-  neighbouring columns suffice (no gathers), and rows of few runs expand and
-  copy only the image's runs. The next source row is prefetched.
+  neighbouring columns suffice, two loads, two permutes and a blend where 16
+  do (reductions down to about one half), and single loads only below that
+  (no gathers); rows of few runs expand and copy only the image's runs. The
+  next source row is prefetched.
+- **Run copies** in the AVX2 walks are 32-byte moves with aligned stores and
+  overlapping or masked ends: a row's run is a few hundred bytes, where the
+  set-up of a library memcpy call weighs as much as the copy.
+- **Rows mirrored top to bottom** are walked from the bottom, so that the
+  source is read in rising addresses. In this benchmark, which repeats one
+  blit, a walk that starts at the bottom also starts on the rows the previous
+  call left in the cache; walking the plain case from the bottom as well cut
+  it from about 5.2 to 4.4 µs in a probe, an effect of the repetition rather
+  than of the kernel, so the plain case is left top down.
 - **No division per row or column**: rows and columns are walked with a
   quotient and remainder instead of one 64-bit division per sample.
 - **Source copies** (erase and present, `SRCCOPY`) copy rows with memcpy.
@@ -403,6 +414,15 @@ REASONS = """## Where a goal is missed, and why
   none of this. The stage's `BgrFramesPerSec` reads 0 at these rates: its
   window of 100 calls closes in well under a second, and a window shorter
   than one second never sets the figure (see the report to the lead).
+- **The collision pass** tests every pair, N(N − 1)/2 of them (4950 at 100
+  sprites), and each test asks both sprites for their position (`PosAt`), so
+  it grows with the square of N while the drawing grows with the pixels; at
+  100 sprites it costs about as much as drawing a hundred 32 × 32 sprites.
+- **Linearity**: the drawing's cost per pixel rises with N because the
+  rectangles of many sprites spread over the whole stage's three 640 KB
+  surfaces, which no longer fit the 512 KB L2 cache; a few sprites stay in it.
+- Figures move by some percent between runs on this shared machine (see the
+  load average above); each is the median of three repetitions.
 """
 
 
