@@ -830,10 +830,17 @@ TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TB
     const long long dLowX = dw < 0 ? dx + dw : dx, dLowY = dh < 0 ? dy + dh : dy;
     int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(),
         bottom = right;
-    for (long long iy = 0; iy < (dh < 0 ? -dh : dh); ++iy) {
+    // Only indices whose destination pixel lies on the surface are visited, so
+    // that extents at the coordinate limits stay cheap; each is still checked.
+    const auto onSurface = [](long long low, long long extent, int size) {
+        return std::pair{std::max(0LL, -low), std::min(extent < 0 ? -extent : extent, size - low)};
+    };
+    const auto [iyFirst, iyEnd] = onSurface(dLowY, dh, dst.Height());
+    const auto [ixFirst, ixEnd] = onSurface(dLowX, dw, dst.Width());
+    for (long long iy = iyFirst; iy < iyEnd; ++iy) {
         const long long ty = dLowY + iy, syy = ReferenceSample(iy, dh, sy, sh);
         if (ty < 0 || ty >= dst.Height() || syy < 0 || syy >= src.Height()) continue;
-        for (long long ix = 0; ix < (dw < 0 ? -dw : dw); ++ix) {
+        for (long long ix = ixFirst; ix < ixEnd; ++ix) {
             const long long tx = dLowX + ix, sxx = ReferenceSample(ix, dw, sx, sw);
             if (tx < 0 || tx >= dst.Width() || sxx < 0 || sxx >= src.Width()) continue;
             std::uint32_t s = src.RawPixel(static_cast<int>(sxx), static_cast<int>(syy));
