@@ -6,8 +6,10 @@
 // write the same pixels, report the same area and refuse the same arguments.
 //
 // Operations: StretchBlt itself, the canvas's StretchDraw and CopyRect (the
-// 16-bit rectangles the kit uses), and BrushCopy, whose reference is the
-// reference copy of a bitmap of source positions followed by the key test.
+// 16-bit rectangles the kit uses), SpriteBlt (the sprite's two passes in one,
+// with and without its run index) against the two reference passes, and
+// BrushCopy, whose reference is the reference copy of a bitmap of source
+// positions followed by the key test.
 #include "desk/Graphics.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -183,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto format = [&] { return in.ConsumeBool() ? TPixelFormat::pf16bit : TPixelFormat::pf32bit; };
     const TPixelFormat dstFormat = format();
     const TPixelFormat srcFormat = in.ConsumeIntegralInRange(0, 3) == 0 ? format() : dstFormat;
-    const int operation = in.ConsumeIntegralInRange(0, 3);
+    const int operation = in.ConsumeIntegralInRange(0, 4);
     const bool ontoItself = in.ConsumeIntegralInRange(0, 5) == 0;
 
     TBitmap a = MakeBitmap(in, dstFormat);
@@ -195,6 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TBitmap& srcA = ontoItself ? a : other;
     const TBitmap& srcB = ontoItself ? b : other;
 
+    if (std::getenv("ZYN_FUZZ_TRACE"))
+        std::fprintf(stderr, "operation %d, %d x %d onto %d x %d, brush %d, onto itself %d\n", operation, srcA.Width(),
+                     srcA.Height(), a.Width(), a.Height(), a.Canvas().Brush.Color, ontoItself);
     switch (operation) {
         case 0: {  // the raster core
             const int dx = Coordinate(in), dy = Coordinate(in), dw = Coordinate(in), dh = Coordinate(in);
@@ -233,6 +238,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  source.bottom - source.top, a.Canvas().CopyMode);
             });
             Compare(fast, reference, a, b, false);
+            break;
+        }
+        case 3: {  // SpriteBlt: mask AND, image OR in one pass, with or without the run index
+            TBitmap mask = MakeBitmap(in, in.ConsumeIntegralInRange(0, 5) == 0 ? format() : dstFormat);
+            TBitmap image(mask.Width(), mask.Height(), mask.PixelFormat());
+            const bool qualifies = in.ConsumeIntegralInRange(0, 3) != 0;
+            TNoise noise{in.ConsumeIntegral<std::uint64_t>() | 1};
+            const std::uint32_t white = desk::AllBits(mask.PixelFormat());
+            for (int y = 0; y < mask.Height(); ++y)
+                for (int x = 0; x < mask.Width(); ++x) {
+                    if (qualifies) mask.SetRawPixel(x, y, noise.Next() & 1 ? white : 0);
+                    const bool transparent = mask.RawPixel(x, y) == white;
+                    image.SetRawPixel(x, y, qualifies && transparent ? 0 : noise.Next() & white);
+                }
+            if (in.ConsumeBool()) {  // another image size: the general path
+                image.SetSize(in.ConsumeIntegralInRange(0, 20), in.ConsumeIntegralInRange(0, 20));
+            } else if (in.ConsumeBool()) {
+                desk::IndexSpriteRuns(mask, image);
+                if (in.ConsumeIntegralInRange(0, 3) == 0 && !image.Empty())
+                    image.SetRawPixel(0, 0, noise.Next() & white);  // a write drops the index
+            }
+            const int dx = Coordinate(in), dy = Coordinate(in), dw = Coordinate(in), dh = Coordinate(in);
+            // SpriteBlt needs no brush; the reference passes resolve it all the
+            // same, so the brush is one they can resolve.
+            if (a.Canvas().Brush.Color < desk::clMinColor || a.Canvas().Brush.Color > desk::clMaxColor)
+                a.Canvas().Brush.Color = b.Canvas().Brush.Color = desk::clWhite;
+            const TOutcome fast = Run([&] { return desk::SpriteBlt(a, dx, dy, dw, dh, mask, image); });
+            const TOutcome reference = Run([&] {
+                TRect both;
+                desk::UnionRect(both,
+                                desk::StretchBltReference(b, dx, dy, dw, dh, mask, 0, 0, mask.Width(), mask.Height(),
+                                                          desk::SRCAND),
+                                desk::StretchBltReference(b, dx, dy, dw, dh, image, 0, 0, image.Width(),
+                                                          image.Height(), desk::SRCPAINT));
+                return both;
+            });
+            Compare(fast, reference, a, b, true);
             break;
         }
         default: {  // BrushCopy with a key colour

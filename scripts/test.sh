@@ -22,3 +22,9 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE no-sanitize
+
+echo "== Fuzz targets (Clang, libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer):" \
+     "each over its committed corpus, then a fixed number of runs"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz-smoke -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON \
+  -DZYN_TESTS=OFF -DZYN_WITH_QT=OFF
+cmake --build build-fuzz-smoke --target fuzz_smoke -j"$jobs"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The long fuzz run: builds the libFuzzer targets with Clang (AddressSanitizer
+# and UndefinedBehaviorSanitizer) and runs each for a number of executions,
+# spread over parallel jobs, starting from its committed corpus.
+#
+#   bash scripts/fuzz.sh [executions-per-target] [jobs]
+#
+# Defaults: ten million executions per target, one job per core but one. New
+# inputs go to build-fuzz-run/corpus/<target> (the committed corpus is only
+# read); crashes, leaks and timeouts are written to build-fuzz-run/findings/
+# and end the run with a non-zero exit code. Prints the executions, the
+# throughput and the peak memory of each target at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+executions=${1:-10000000}
+jobs=${2:-$(($(nproc) > 1 ? $(nproc) - 1 : 1))}
+out=build-fuzz-run
+
+scripts/deps.sh clang libclang-rt-14-dev
+CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON -DZYN_TESTS=OFF \
+  -DZYN_WITH_QT=OFF >/dev/null
+cmake --build "$out" --target fuzz_targets -j"$(nproc)"
+
+status=0
+for target in picture raster kit; do
+  corpus=$out/corpus/$target logs=$out/logs/$target findings=$out/findings/$target
+  rm -rf "$logs"
+  mkdir -p "$corpus" "$logs" "$findings"
+  echo "== fuzz_$target: $executions executions in $jobs jobs"
+  start=$(date +%s)
+  # Each job runs its share; -workers runs them all at once.
+  (cd "$logs" && "../../fuzz/fuzz_$target" -jobs="$jobs" -workers="$jobs" \
+    -runs=$(((executions + jobs - 1) / jobs)) -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="../../findings/$target/" "../../corpus/$target" "../../../fuzz/corpus/$target" \
+    >/dev/null 2>&1) || status=1
+  seconds=$(($(date +%s) - start))
+  total=$(cat "$logs"/fuzz-*.log | awk '/^stat::number_of_executed_units:/ {s += $2} END {print s + 0}')
+  peak=$(cat "$logs"/fuzz-*.log | awk '/^stat::peak_rss_mb:/ {if ($2 > m) m = $2} END {print m + 0}')
+  found=$(find "$findings" -type f | wc -l)
+  echo "fuzz_$target: $total executions in $seconds s ($((total / (seconds > 0 ? seconds : 1))) a second)," \
+       "peak RSS $peak MB per job, corpus $(find "$corpus" -type f | wc -l) inputs, findings $found"
+  [ "$found" -eq 0 ] || status=1
+done
+exit $status
