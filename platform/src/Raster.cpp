@@ -357,6 +357,10 @@ struct TSpriteRuns {
     const TBitmap* mask = nullptr;        // the mask it was built from
     std::vector<std::uint32_t> rowStart;  // per row, its first run; Height + 1 entries
     std::vector<std::uint16_t> runs;      // begin and end column of each opaque run
+    // The image's opaque pixels, run after run, so that unscaled rows read
+    // one dense stream; rowPixels: where each row's pixels begin there.
+    std::vector<std::byte> pixels;
+    std::vector<std::uint32_t> rowPixels;
 };
 
 }  // namespace detail
@@ -461,13 +465,20 @@ template <class P, class Copy>
             if (from < to) blend(d, m, s, from, to);
             continue;
         }
+        // The run's pixels as packed in the index: column c of a run that
+        // begins at column `begin` is at packed + (c - begin).
+        const P* packed = reinterpret_cast<const P*>(b.runs->pixels.data()) +
+                          b.runs->rowPixels[static_cast<std::size_t>(sy)];
         for (int r = 0; r < runs.count; ++r) {
-            const int from = std::max<int>(runs.begin[2 * r], lo), to = std::min<int>(runs.begin[2 * r + 1], hi);
-            if (from >= to) continue;
-            if (mirror)
-                CopyReversed(d + at(to - 1), s + to - 1, to - from);
-            else
-                copyRun(d + at(from), s + from, to - from);
+            const int begin = runs.begin[2 * r], end = runs.begin[2 * r + 1];
+            const int from = std::max(begin, lo), to = std::min(end, hi);
+            if (from < to) {
+                if (mirror)
+                    CopyReversed(d + at(to - 1), packed + (to - 1 - begin), to - from);
+                else
+                    copyRun(d + at(from), packed + (from - begin), to - from);
+            }
+            packed += end - begin;
         }
     }
 }
@@ -784,6 +795,19 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
             ++x;
         }
         index->rowStart.push_back(static_cast<std::uint32_t>(index->runs.size() / 2));
+    }
+    const auto bytes = static_cast<std::size_t>(BytesPerPixel(image.PixelFormat()));
+    const std::byte* bits = static_cast<const TBitmap&>(image).Bits();
+    index->rowPixels.reserve(static_cast<std::size_t>(h));
+    std::size_t packed = 0;
+    for (int y = 0; y < h; ++y) {
+        index->rowPixels.push_back(static_cast<std::uint32_t>(packed));
+        for (std::uint32_t r = index->rowStart[static_cast<std::size_t>(y)]; r < index->rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+            const std::size_t begin = index->runs[2 * r], end = index->runs[2 * r + 1];
+            const std::byte* from = bits + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + begin) * bytes;
+            index->pixels.insert(index->pixels.end(), from, from + (end - begin) * bytes);
+            packed += end - begin;
+        }
     }
     mask.runs_ = index;
     image.runs_ = std::move(index);

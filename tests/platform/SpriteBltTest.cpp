@@ -144,7 +144,8 @@ TEST(SpriteRunIndex, QualifiesOnlyKitPairs) {
 }
 
 // A write to either bitmap after indexing must end the fast path: each change
-// here breaks what the index assumed, so copying runs would lose pixels.
+// here breaks what the index holds (which pixels are opaque, and the opaque
+// pixels themselves), so copying runs from it would give wrong pixels.
 TEST(SpriteRunIndex, AnyWriteToEitherBitmapDropsIt) {
     struct Case {
         const char* name;
@@ -152,6 +153,7 @@ TEST(SpriteRunIndex, AnyWriteToEitherBitmapDropsIt) {
     };
     const Case cases[] = {
         {"image pixel under white", [](Sprite& s) { s.image.SetRawPixel(1, 0, 0x123456); }},
+        {"opaque image pixel recoloured", [](Sprite& s) { s.image.SetRawPixel(20, 1, 0x654321); }},
         {"mask pixel made grey", [](Sprite& s) { s.mask.SetRawPixel(10, 1, 0x00FF00); }},
         {"image through Bits", [](Sprite& s) { reinterpret_cast<std::uint32_t*>(s.image.Bits())[2] = 0xABCDEF; }},
         {"mask through Bits", [](Sprite& s) { reinterpret_cast<std::uint32_t*>(s.mask.Bits())[30] = 0x0F0F0F; }},

@@ -336,8 +336,9 @@ TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
 /// pass when mask and image have the same size and dst's format.
 TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image);
 
-/// Indexes a sprite's opaque runs, so that SpriteBlt with this pair copies only
-/// the image's opaque pixels instead of combining every pixel. True when the
+/// Indexes a sprite's opaque runs (and keeps a packed copy of the image's
+/// opaque pixels), so that SpriteBlt with this pair copies only the image's
+/// opaque pixels instead of combining every pixel. True when the
 /// pair qualifies: same size and format, every mask pixel black or white, and
 /// the image black wherever the mask is white. The index lives as long as
 /// neither bitmap is written to (a resize, a format change, a load, a pixel
