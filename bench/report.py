@@ -349,10 +349,11 @@ top–bottom).
   index exists only for a pair that qualifies (mask only black and white,
   image black under white) and is shared by the two bitmaps; any write to
   either (a pixel, a fill, a draw, a resize, a load, any mutable access to the
-  pixels) drops it, and every other pair takes the general kernels. Rows of
-  one or two runs copy only the image's opaque pixels (memcpy, or a reversed
-  copy when mirrored); rows of more runs combine the span from their first to
-  their last opaque pixel. The result is the reference's pixel for pixel
+  pixels) drops it, and every other pair takes the general kernels. The index
+  also keeps the image's opaque pixels packed run after run, like an RLE
+  colour key. Unscaled rows of one or two runs copy only those pixels (a
+  reversed copy when mirrored), from the packed stream; rows of more runs
+  combine the span from their first to their last opaque pixel. The result is the reference's pixel for pixel
   (tests/platform/SpriteBltTest.cpp compares every path with two passes of
   `StretchBltReference`, also after each kind of write).
 - **Scaled rows**: each source row is expanded once through the column table
