@@ -16,6 +16,7 @@
 // error") and the errors the script's callbacks raise may escape; after an
 // error the frame's closing steps must have run, and later frames are checked
 // like any other. Anything else is a fault: the target aborts with its text.
+#include "Noise.h"
 #include "SceneCheck.h"
 
 #include "HeadlessHost.h"
@@ -62,16 +63,7 @@ public:
     TScriptError() : std::runtime_error("script error") {}
 };
 
-// Deterministic pixel noise from one seed.
-struct TNoise {
-    std::uint64_t state;
-    std::uint32_t Next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 11);
-    }
-};
+using zynfuzz::TNoise;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -10,6 +10,8 @@
 // with and without its run index) against the two reference passes, and
 // BrushCopy, whose reference is the reference copy of a bitmap of source
 // positions followed by the key test.
+#include "Noise.h"
+
 #include "desk/Graphics.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -31,16 +33,7 @@ using desk::TRect;
     std::abort();
 }
 
-// Deterministic pixel noise from one seed.
-struct TNoise {
-    std::uint64_t state;
-    std::uint32_t Next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 11);
-    }
-};
+using zynfuzz::TNoise;
 
 TBitmap MakeBitmap(FuzzedDataProvider& in, TPixelFormat format) {
     const bool large = in.ConsumeIntegralInRange(0, 7) == 0;

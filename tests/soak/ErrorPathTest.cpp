@@ -3,11 +3,7 @@
 // program with exit code 1; a damaged picture in form data gives its clear
 // error, and the half-read form is freed.
 #include "KitSupport.h"
-
-#include "HeadlessHost.h"
-#include "Untdemo3.h"
-
-#include <gtest/gtest.h>
+#include "Orbix3Support.h"
 
 #include <optional>
 #include <string>
@@ -20,22 +16,8 @@ using desk::TPoint;
 // ---------------------------------------------------------------------------
 // ORBIX3: dragging the rocket to the edge of the 16-bit coordinates
 
-class Orbix3Errors : public ::testing::Test {
+class Orbix3Errors : public orbix3test::Orbix3Test {
 protected:
-    void SetUp() override {
-        Untdemo3::Form1 = nullptr;
-        Untdemo3::Touching = false;
-        Untdemo3::Exploded = false;
-        app.CreateForm(Untdemo3::Form1);
-    }
-    static zyn::TZynSpriteBgr& Stage() { return *Untdemo3::Form1->ZynSpriteBgr1; }
-    static zyn::TZynSprite& Rocket() { return *Untdemo3::Form1->ZynSprite5; }
-    void Frames(double seconds) {
-        for (double t = 0; t < seconds; t += 0.05) {
-            host.AdvanceSeconds(0.05);
-            host.Idle();
-        }
-    }
     /// A pixel that grabs the shown rocket with a grab offset whose x lies in
     /// low .. high.
     std::optional<TPoint> Grip(int low, int high) {
@@ -49,9 +31,6 @@ protected:
             }
         return std::nullopt;
     }
-
-    desk::THeadlessHost host;
-    desk::TApplication app{host};
 };
 
 struct TDragCase {
@@ -67,8 +46,8 @@ class RocketDraggedAway : public Orbix3Errors, public ::testing::WithParamInterf
 // the rocket beyond it raises in the move already.
 TEST_P(RocketDraggedAway, ShowsTheErrorAndEndsTheProgram) {
     const TDragCase& c = GetParam();
-    host.Click(*Untdemo3::Form1->Button2);  // "Rocket"
-    Frames(5);
+    host.Click(*Form().Button2);  // "Rocket"
+    RunFor(5);
     ASSERT_TRUE(Rocket().SprOnStage);
     const std::optional<TPoint> grip = Grip(c.OffsetLow, c.OffsetHigh);
     ASSERT_TRUE(grip) << "no pixel grabs the rocket with that offset";

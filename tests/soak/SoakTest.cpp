@@ -18,12 +18,8 @@
 // The run starts so that midnight falls inside it: at noon for 24 hours or
 // more, otherwise half the run before midnight.
 #include "LiveAllocations.h"
+#include "Orbix3Support.h"
 #include "SceneCheck.h"
-
-#include "HeadlessHost.h"
-#include "Untdemo3.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,46 +44,38 @@ struct TFigures {
     long long Samples = 0;
 };
 
-class Soak : public ::testing::Test {
+class Soak : public orbix3test::Orbix3Test {
 protected:
     enum class TClock {
         Host,       ///< the host's clock: counts on past 1.0 after midnight
         TimeOfDay,  ///< the time of day: falls back from 1.0 to 0 at midnight
     };
 
-    Soak() : hours_(EnvNumber("ZYN_SOAK_HOURS", 2.0)), host_(StartDay(hours_)) {}
+    Soak() : Orbix3Test(StartDay(Hours())) {}
 
     void SetUp() override {
-        // The unit's globals as at program start.
-        Untdemo3::Form1 = nullptr;
-        Untdemo3::Touching = false;
-        Untdemo3::Exploded = false;
-        host_.RecordRepaints = false;
+        Orbix3Test::SetUp();
+        host.RecordRepaints = false;
         // The host keeps the sounds played until ClearRecords; give that record
         // its room now, so that the first contacts late in the run are not
         // taken for growth.
-        for (int i = 0; i < 16; ++i) host_.Beep(0);
-        host_.ClearRecords();
-        app_.CreateForm(Untdemo3::Form1);
-        ASSERT_TRUE(host_.Errors().empty());
+        for (int i = 0; i < 16; ++i) host.Beep(0);
+        host.ClearRecords();
     }
 
+    static double Hours() { return EnvNumber("ZYN_SOAK_HOURS", 2.0); }
     static double StartDay(double hours) { return 1.0 - std::min(hours / 2, 12.0) / 24; }
 
     void Run(TClock clock);
 
 private:
-    Untdemo3::TForm1& Form() { return *Untdemo3::Form1; }
-    zyn::TZynSpriteBgr& Stage() { return *Form().ZynSpriteBgr1; }
     /// A point on one of the sprite's opaque, non-black pixels, or any point
     /// of its rectangle when none is found quickly.
     TPoint PointOn(const zyn::TZynSprite& s);
     void Input(double step);
     void Check(bool done);
 
-    double hours_;
-    desk::THeadlessHost host_;
-    desk::TApplication app_{host_};
+    double hours_ = Hours();
     std::mt19937_64 rng_;
     zyncheck::TRecomposite recomposite_;
     TFigures figures_;
@@ -117,18 +105,18 @@ void Soak::Input(double step) {
     // Button clicks at the asked rate.
     if (Uniform(rng_, 0, 1) < clickRate_ * step) {
         desk::TButton* buttons[] = {Form().Button1, Form().Button2, Form().Button3};
-        host_.Click(*buttons[UniformInt(rng_, 0, 2)]);
+        host.Click(*buttons[UniformInt(rng_, 0, 2)]);
         ++figures_.Clicks;
     }
     // A drag in progress moves on, or ends.
     if (movesLeft_ > 0) {
         if (--movesLeft_ == 0) {
-            host_.MouseUp(Stage(), dragButton_, mouse_.x, mouse_.y);
+            host.MouseUp(Stage(), dragButton_, mouse_.x, mouse_.y);
             ++figures_.Releases;
         } else {
             mouse_ = desk::Point(std::clamp(mouse_.x + UniformInt(rng_, -30, 30), -300, 700),
                                  std::clamp(mouse_.y + UniformInt(rng_, -30, 30), -300, 700));
-            host_.MouseMove(Stage(), mouse_.x, mouse_.y);
+            host.MouseMove(Stage(), mouse_.x, mouse_.y);
             ++figures_.Moves;
         }
         return;
@@ -136,33 +124,33 @@ void Soak::Input(double step) {
     // About one drag every five seconds: on the comet, the rocket or anywhere.
     if (Uniform(rng_, 0, 1) >= step / 5) return;
     const int what = UniformInt(rng_, 0, 9);
-    if (what < 4 && Form().ZynSprite3->SprOnStage)
-        mouse_ = PointOn(*Form().ZynSprite3);
-    else if (what < 8 && Form().ZynSprite5->SprOnStage)
-        mouse_ = PointOn(*Form().ZynSprite5);
+    if (what < 4 && Comet().SprOnStage)
+        mouse_ = PointOn(Comet());
+    else if (what < 8 && Rocket().SprOnStage)
+        mouse_ = PointOn(Rocket());
     else
         mouse_ = desk::Point(UniformInt(rng_, -20, 420), UniformInt(rng_, -20, 420));
     dragButton_ = UniformInt(rng_, 0, 9) == 0 ? static_cast<TMouseButton>(UniformInt(rng_, 1, 2)) : TMouseButton::mbLeft;
-    host_.MouseDown(Stage(), dragButton_, mouse_.x, mouse_.y);
+    host.MouseDown(Stage(), dragButton_, mouse_.x, mouse_.y);
     ++figures_.Presses;
     if (Stage().BgrPickedSprite) ++figures_.Grabs;
     movesLeft_ = UniformInt(rng_, 1, 60);
 }
 
 void Soak::Check(bool done) {
-    ASSERT_TRUE(host_.Errors().empty()) << "frame " << figures_.Frames << ": " << host_.Errors().front();
-    ASSERT_FALSE(app_.Terminated());
+    ASSERT_TRUE(host.Errors().empty()) << "frame " << figures_.Frames << ": " << host.Errors().front();
+    ASSERT_FALSE(app.Terminated());
     ASSERT_FALSE(done) << "frame " << figures_.Frames << " was not drawn";
     const std::string list = zyncheck::ListFault(Stage());
     ASSERT_TRUE(list.empty()) << "frame " << figures_.Frames << ": " << list;
     const std::string picture = recomposite_.PictureFault(Stage());
     ASSERT_TRUE(picture.empty()) << "frame " << figures_.Frames << ": " << picture;
-    for (unsigned beep : host_.Beeps()) {
+    for (unsigned beep : host.Beeps()) {
         ASSERT_EQ(beep, nextBeepAsterisk_ ? desk::MB_ICONASTERISK : 0u) << "frame " << figures_.Frames;
         nextBeepAsterisk_ = !nextBeepAsterisk_;
         ++figures_.Beeps;
     }
-    host_.ClearRecords();
+    host.ClearRecords();
 }
 
 void Soak::Run(TClock clock) {
@@ -174,15 +162,15 @@ void Soak::Run(TClock clock) {
     double elapsed = 0, nextSample = 60;
     while (elapsed < total) {
         const double step = Uniform(rng_, 0.005, 0.100);
-        const double before = host_.Now();
+        const double before = host.Now();
         elapsed += step;
-        host_.AdvanceSeconds(step);
-        if (std::floor(host_.Now()) > std::floor(before)) {
+        host.AdvanceSeconds(step);
+        if (std::floor(host.Now()) > std::floor(before)) {
             ++figures_.Midnights;
-            if (clock == TClock::TimeOfDay) host_.SetTime(host_.Now() - 1.0);
+            if (clock == TClock::TimeOfDay) host.SetTime(host.Now() - 1.0);
         }
         Input(step);
-        const bool done = host_.Idle();
+        const bool done = host.Idle();
         ++figures_.Frames;
         Check(done);
         if (HasFatalFailure()) return;
