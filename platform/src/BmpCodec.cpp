@@ -49,6 +49,9 @@ void CheckHeader(std::span<const std::uint8_t> data) {
         bpp = U16(data, 28);
         compression = U32(data, 30);
     }
+    // stb_image reads the code as a signed number: one from 2^31 on would pass
+    // as uncompressed and the picture be made of zeros read past the end.
+    if (compression > 3) Damaged("BMP type not supported: unsupported compression");
     if (height < 0) height = -height;  // top-down rows
     if (width <= 0 || height <= 0) Damaged("bad dimensions");
     if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels)
