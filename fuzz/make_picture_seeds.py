@@ -3,7 +3,7 @@
 one small BMP file for each depth and header the decoder knows, and PNG files
 of the layouts libpng converts (grey, 16-bit channels, alpha, palette with
 transparency, Adam7 interlacing). The demos' pictures are seeds as well,
-copied beside them."""
+copied beside them (the small ones: the fuzzer runs on small inputs)."""
 import os
 import struct
 import zlib
