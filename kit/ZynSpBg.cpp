@@ -69,6 +69,14 @@ void AddArea(TRect& into, const TRect& r) {
     desk::UnionRect(into, into, n);
 }
 
+/// Numbers a sprite that the list has moved to `position`; empty places
+/// (a sprite gone during a frame) have nothing to number.
+void Restack(TZynSprite* sprite, Word position) {
+    if (!sprite) return;
+    sprite->SprIndex = position;
+    sprite->SprRestacked = true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -123,6 +131,16 @@ TZynSpriteBgr::~TZynSpriteBgr() {
     BgrWorkBitmap.reset();
     BgrBackBitmap.reset();
     BgrBuffersReady = false;
+    // Unbind the listed sprites while both are whole; a sprite bound without
+    // being listed learns it from the notification.
+    const int count = std::min<int>(BgrSpriteCount, MaxSprites);
+    for (int i = 1; i <= count; ++i) {
+        TZynSprite* sprite = BgrSprites[i];
+        if (!sprite) continue;
+        if (sprite->SprBgr == this) sprite->Unbind();
+        RemoveFreeNotification(sprite);
+    }
+    for (const TWatch& watch : watched_) RemoveFreeNotification(watch.Sprite);
 }
 
 void TZynSpriteBgr::Unhook() {
@@ -182,6 +200,9 @@ void TZynSpriteBgr::CollectSprites(TComponent* Container) {
         ++BgrSpriteCount;
         BgrSprites[BgrSpriteCount] = sprite;
         FreeNotification(sprite);
+        const auto known = std::find_if(watched_.begin(), watched_.end(),
+                                        [sprite](const TWatch& w) { return w.Sprite == sprite; });
+        if (known == watched_.end()) watched_.push_back({sprite, sprite});
         sprite->AttachToBgr(this);
         sprite->SprIndex = BgrSpriteCount;
     }
@@ -193,11 +214,9 @@ void TZynSpriteBgr::SwapSprites(Word A, Word B) {
     const TFlagReset notBusy(BgrBusy);
     BgrSwapTemp = BgrSprites[A];
     BgrSprites[A] = BgrSprites[B];
-    BgrSprites[A]->SprIndex = A;
-    BgrSprites[A]->SprRestacked = true;
+    Restack(BgrSprites[A], A);
     BgrSprites[B] = BgrSwapTemp;
-    BgrSprites[B]->SprIndex = B;
-    BgrSprites[B]->SprRestacked = true;
+    Restack(BgrSprites[B], B);
 }
 
 void TZynSpriteBgr::BringToTop(Word N) {
@@ -207,18 +226,101 @@ void TZynSpriteBgr::BringToTop(Word N) {
 // ---------------------------------------------------------------------------
 // Destroyed sprites
 
+void TZynSpriteBgr::Unlink(TZynSprite& Sprite) {
+    ForgetPicture(Sprite);
+    std::erase_if(watched_, [&Sprite](const TWatch& w) { return w.Sprite == &Sprite; });
+    RemoveFreeNotification(&Sprite);
+    DropFromList(&Sprite);
+}
+
 void TZynSpriteBgr::ForgetPicture(const TZynSprite& Sprite) {
     if (Sprite.SprDrawn)
         AddArea(goneErase_, Sprite.drawnRect_);
     else if (Sprite.SprOnStage)
         AddArea(gonePresent_, Sprite.drawnRect_);
+    // Within a frame the sprite will not present its own refresh areas: its
+    // former place, already restored, and where it was drawn.
+    if (BgrInFrame) {
+        AddArea(gonePresent_, Sprite.SprOldRect);
+        AddArea(gonePresent_, Sprite.SprNewRect);
+    }
 }
 
 void TZynSpriteBgr::Notification(TComponent* AComponent, desk::TOperation Operation) {
     desk::TImage::Notification(AComponent, Operation);
     if (Operation != desk::TOperation::opRemove) return;
-    DropFromList(AComponent);
-    // With the list empty no frame follows that would take the picture off.
+    const auto watch = std::find_if(watched_.begin(), watched_.end(),
+                                    [AComponent](const TWatch& w) { return w.Component == AComponent; });
+    if (watch == watched_.end()) return;
+    const TZynSprite* gone = watch->Sprite;
+    watched_.erase(watch);
+    DropFromList(gone);
+}
+
+void TZynSpriteBgr::DropFromList(const TZynSprite* Sprite) {
+    if (BgrSwapTemp == Sprite) BgrSwapTemp = nullptr;
+    const int count = std::min<int>(BgrSpriteCount, MaxSprites);
+    bool listed = false;
+    for (int i = 1; i <= count; ++i) {
+        if (BgrSprites[i] != Sprite) continue;
+        BgrSprites[i] = nullptr;
+        listed = true;
+    }
+    if (BgrPickedSprite == Sprite) {
+        BgrPickedSprite = nullptr;
+        BgrPickedIndex = 0;
+    }
+    if (BgrLastPicked == Sprite) {
+        BgrLastPicked = nullptr;
+        BgrLastPickedIndex = 0;
+    }
+    if (BgrDragSprite == Sprite) {
+        BgrDragSprite = nullptr;
+        BgrDragIndex = 0;
+        BgrDragging = false;
+    }
+    if (!BgrPickedSprite && !BgrDragging) {
+        BgrPicking = false;
+        BgrGrabOffset = {};
+    }
+    if (!listed) return;
+    if (BgrInFrame)
+        gapsPending_ = true;
+    else
+        CloseGaps();
+}
+
+void TZynSpriteBgr::CloseGaps() {
+    gapsPending_ = false;
+    const int count = std::min<int>(BgrSpriteCount, MaxSprites);
+    const auto emptyAt = [this, count](int position) {
+        return position >= 1 && position <= count && !BgrSprites[position];
+    };
+    const auto lowered = [this, count](Word& position) {
+        int gaps = 0;
+        for (int i = 1; i < position && i <= count; ++i)
+            if (!BgrSprites[i]) ++gaps;
+        position = static_cast<Word>(position - gaps);
+    };
+    // The sprite that made room for the dragged one is gone: the dragged
+    // sprite stays on top at the release.
+    const bool dragPlaceGone = BgrDragging && emptyAt(BgrDragIndex);
+    lowered(BgrPickedIndex);
+    lowered(BgrLastPickedIndex);
+    lowered(BgrDragIndex);
+    int kept = 0;
+    for (int i = 1; i <= count; ++i) {
+        TZynSprite* sprite = BgrSprites[i];
+        if (!sprite) continue;
+        ++kept;
+        if (kept == i) continue;
+        BgrSprites[kept] = sprite;
+        Restack(sprite, static_cast<Word>(kept));
+    }
+    for (int i = kept + 1; i <= count; ++i) BgrSprites[i] = nullptr;
+    BgrSpriteCount = static_cast<Word>(BgrSpriteCount - (count - kept));
+    if (dragPlaceGone) BgrDragIndex = BgrSpriteCount;
+    // With the list empty no frame follows that would take the pictures off.
     if (BgrSpriteCount == 0 && !BgrInFrame) {
         try {
             FlushGoneArea();
@@ -228,51 +330,36 @@ void TZynSpriteBgr::Notification(TComponent* AComponent, desk::TOperation Operat
     }
 }
 
-void TZynSpriteBgr::DropFromList(const TComponent* Sprite) {
-    if (BgrSwapTemp == Sprite) BgrSwapTemp = nullptr;
+void TZynSpriteBgr::MendGoneArea() {
+    if (!RectNonZero(goneErase_)) return;
     const int count = std::min<int>(BgrSpriteCount, MaxSprites);
-    int position = 0;
-    for (int i = 1; i <= count && position == 0; ++i)
-        if (BgrSprites[i] == Sprite) position = i;
-    if (position == 0) return;
-    for (int i = position; i < count; ++i) {
-        TZynSprite* above = BgrSprites[i + 1];
-        BgrSprites[i] = above;
-        if (!above) continue;
-        above->SprIndex = static_cast<Word>(i);
-        above->SprRestacked = true;
-    }
-    BgrSprites[count] = nullptr;
-    BgrSpriteCount = static_cast<Word>(BgrSpriteCount - 1);
-
-    const auto shift = [position](Word& index) {
-        if (index > position) --index;
+    const auto drawnInto = [this](const TZynSprite* sprite, const TRect& area) {
+        TRect common;
+        return sprite && sprite->SprDrawn && sprite->SprBgr == this &&
+               desk::IntersectRect(common, Normalised(sprite->drawnRect_), area);
     };
-    if (BgrPickedSprite == Sprite) {
-        BgrPickedSprite = nullptr;
-        BgrPickedIndex = 0;
+    // Grown until no sprite drawn into it reaches beyond it, the area is
+    // rebuilt exactly by redrawing those sprites over the background.
+    TRect area = goneErase_;
+    goneErase_ = {};
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int i = 1; i <= count; ++i) {
+            const TZynSprite* sprite = BgrSprites[i];
+            if (!drawnInto(sprite, area)) continue;
+            TRect both;
+            desk::UnionRect(both, area, Normalised(sprite->drawnRect_));
+            if (both == area) continue;
+            area = both;
+            grown = true;
+        }
     }
-    if (BgrLastPicked == Sprite) {
-        BgrLastPicked = nullptr;
-        BgrLastPickedIndex = 0;
+    EraseRect(area);
+    for (int i = 1; i <= count; ++i) {
+        const TZynSprite* sprite = BgrSprites[i];
+        if (drawnInto(sprite, area)) BlitSprite(sprite->drawnRect_, sprite->SprMask.get(), sprite->SprImage.get());
     }
-    shift(BgrPickedIndex);
-    shift(BgrLastPickedIndex);
-    if (BgrDragSprite == Sprite) {
-        BgrDragSprite = nullptr;
-        BgrDragIndex = 0;
-        BgrDragging = false;
-    } else if (BgrDragging && BgrDragIndex == position) {
-        // The sprite that made room for the dragged one is gone: the dragged
-        // sprite stays on top at the release.
-        BgrDragIndex = BgrSpriteCount;
-    } else {
-        shift(BgrDragIndex);
-    }
-    if (!BgrPickedSprite && !BgrDragging) {
-        BgrPicking = false;
-        BgrGrabOffset = {};
-    }
+    AddArea(gonePresent_, area);
 }
 
 void TZynSpriteBgr::FlushGoneArea() {
@@ -331,6 +418,7 @@ void TZynSpriteBgr::KeepPendingAreas() {
 void TZynSpriteBgr::CloseIdle(bool& Done) {
     MeasureRate(desk::Time());
     BgrInFrame = false;
+    if (gapsPending_) CloseGaps();
     if (BgrSavedIdle) BgrSavedIdle(this, Done);
 }
 
@@ -362,6 +450,7 @@ void TZynSpriteBgr::AdvanceAll(double T) {
     const int count = BgrSpriteCount;
     for (int i = 1; i <= count; ++i)
         if (TZynSprite* sprite = BgrSprites[i]) sprite->Advance(T);
+    MendGoneArea();
 }
 
 void TZynSpriteBgr::PresentAll() {

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace zyn {
 
@@ -116,7 +117,7 @@ public:
     /// installed (the previous handler saved in BgrSavedIdle).
     explicit TZynSpriteBgr(desk::TComponent* Owner);
     /// Puts BgrSavedIdle back as the application's idle handler, frees the
-    /// bitmaps.
+    /// bitmaps and unbinds the sprites bound to it.
     ~TZynSpriteBgr() override;
 
     /// Sizes and fills the off-screen bitmaps from Picture, collects the
@@ -187,28 +188,52 @@ public:
     static const desk::TClassInfo StaticClassInfo;
 
 protected:
-    /// A listed sprite is being destroyed: it leaves the list.
+    /// A sprite this stage listed went while bound to another stage: it
+    /// leaves the list. (A sprite bound to this stage leaves it itself.)
     void Notification(desk::TComponent* AComponent, desk::TOperation Operation) override;
 
 private:
     friend class TZynSprite;
     struct TIdleHook;
+    /// A sprite the stage listed, with its component address taken while it
+    /// was whole: a notification of its going can then be matched without
+    /// converting a pointer to the half-destroyed sprite.
+    struct TWatch {
+        const desk::TComponent* Component;
+        TZynSprite* Sprite;
+    };
     void CloseIdle(bool& Done);
     /// Notes the refresh areas of every listed sprite after an error ended a
     /// frame before all of them were presented; the next frame presents them.
     void KeepPendingAreas();
     void MeasureRate(double Now);
     void Unhook();
-    /// Notes the picture of a sprite that is being destroyed, so that the next
-    /// frame restores and presents its area.
+    /// Called by a bound sprite's destructor, while the sprite is whole: notes
+    /// where its picture lies and takes it out of the list.
+    void Unlink(TZynSprite& Sprite);
+    /// Notes the picture of a sprite that is being destroyed, so that it is
+    /// taken off the stage: within a frame by that frame, otherwise by the next.
     void ForgetPicture(const TZynSprite& Sprite);
-    void DropFromList(const desk::TComponent* Sprite);
+    /// Takes a sprite out of the list and the mouse state. Within a frame its
+    /// place is only emptied, so that the walks in progress keep their
+    /// positions; the list closes up after the frame (CloseGaps).
+    void DropFromList(const TZynSprite* Sprite);
+    /// Moves the sprites above empty places down, renumbered and restacked,
+    /// and lowers the count and the mouse state's positions to match.
+    void CloseGaps();
+    /// Removes from the work buffer the picture of a sprite destroyed after
+    /// it was drawn in this frame: restores the area and redraws, in list
+    /// order, the sprites drawn into it; the area is presented with the rest.
+    void MendGoneArea();
     void FlushGoneArea();
     /// Areas of destroyed sprites still to restore in the work buffer, and
     /// areas still to present, of destroyed sprites or of a frame an error
     /// ended (normalised unions; (0, 0, 0, 0) for none).
     desk::TRect goneErase_;
     desk::TRect gonePresent_;
+    std::vector<TWatch> watched_;
+    /// A sprite left the list during a frame; CloseGaps runs after it.
+    bool gapsPending_ = false;
     bool building_ = false;
 };
 

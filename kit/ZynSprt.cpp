@@ -59,26 +59,30 @@ TZynSprite::TZynSprite(desk::TComponent* Owner) : desk::TGraphicControl(Owner) {
 TZynSprite::~TZynSprite() {
     ReleasePictures();
     SprSpriteBitmap.reset();
-    // The stage drops the sprite from its list when the base destructor
-    // notifies it; the picture's area has to be noted while the fields exist.
-    if (SprBgr) SprBgr->ForgetPicture(*this);
+    // Leave the stage while this sprite is whole: it notes where the picture
+    // lies and takes the sprite out of its list.
+    if (SprBgr) SprBgr->Unlink(*this);
 }
 
 void TZynSprite::BindTo(TZynSpriteBgr* Bgr) {
     SprBgr = Bgr;
     SprBgrKnown = true;
-    // Mutual: the sprite learns when the stage goes, the stage when the sprite goes.
+    bgrLink_ = Bgr;
+    // The sprite learns when the stage goes first.
     if (Bgr) FreeNotification(Bgr);
+}
+
+void TZynSprite::Unbind() {
+    // The stage and its buffers are gone; so is the sprite's picture on it.
+    SprBgr = nullptr;
+    bgrLink_ = nullptr;
+    SprOnStage = false;
+    SprDrawn = false;
 }
 
 void TZynSprite::Notification(desk::TComponent* AComponent, desk::TOperation Operation) {
     desk::TGraphicControl::Notification(AComponent, Operation);
-    if (Operation == desk::TOperation::opRemove && SprBgr && AComponent == SprBgr) {
-        // The stage and its buffers are gone; so is the sprite's picture on it.
-        SprBgr = nullptr;
-        SprOnStage = false;
-        SprDrawn = false;
-    }
+    if (Operation == desk::TOperation::opRemove && bgrLink_ && AComponent == bgrLink_) Unbind();
 }
 
 void TZynSprite::AttachToBgr(TZynSpriteBgr* Bgr) {

@@ -157,8 +157,9 @@ public:
     /// Invisible, with an empty picture, scales 1.0, SprGuessBgr true.
     explicit TZynSprite(desk::TComponent* Owner);
     /// Releases the pictures (stopping a motion), frees the picture, and lets
-    /// the stage forget the sprite: it leaves the list and its picture is
-    /// taken off the stage by the next frame.
+    /// the stage forget the sprite: it leaves the list (within a frame, once
+    /// that frame is over) and its picture is taken off the stage by the
+    /// frame running, or else by the next one.
     ~TZynSprite() override;
 
     // --- binding and state (stage component) ----------------------------------
@@ -254,6 +255,8 @@ protected:
 private:
     friend class TZynSpriteBgr;
     void BindTo(TZynSpriteBgr* Bgr);
+    /// Forgets the stage and the picture on it (the stage is going).
+    void Unbind();
     /// What the scale and reference setters note after storing their value.
     void GeometryChanged();
     /// Re-places the bounds and SprDrawRect for position P (Advance steps).
@@ -263,6 +266,9 @@ private:
     /// SprDrawRect only after a rebuild of the pictures moved SprDrawRect
     /// between frames.
     desk::TRect drawnRect_;
+    /// SprBgr as a component, taken while the stage was whole: the
+    /// notification of its going is matched against this address.
+    const desk::TComponent* bgrLink_ = nullptr;
 };
 
 }  // namespace zyn

@@ -1,0 +1,216 @@
+// Sprites destroyed while a frame walks the list, and stages and sprites
+// destroyed in either order.
+#include "KitSupport.h"
+
+#include <utility>
+
+namespace kittest {
+namespace {
+
+using desk::TMouseButton;
+using desk::TPoint;
+using zyn::TZynSprite;
+using zyn::TZynSpriteBgr;
+
+TKitForm* form1 = nullptr;
+/// Destroyed by the next call of C's path function, and of a collision
+/// procedure.
+TZynSprite* pathVictim = nullptr;
+TZynSprite* collisionVictim = nullptr;
+std::string journal;
+
+void Destroy(TZynSprite*& sprite) { std::unique_ptr<TZynSprite> gone(std::exchange(sprite, nullptr)); }
+
+TPoint StandAndDestroy(double) {
+    Destroy(pathVictim);
+    return {60, 50};
+}
+
+void Note(char owner, const TZynSprite& other) {
+    if (!journal.empty()) journal += ' ';
+    journal += std::string(1, owner) + ":" + other.Name;
+}
+
+template <char Owner>
+void Collided(TZynSprite* Other, double) {
+    Note(Owner, *Other);
+    Destroy(collisionVictim);
+}
+
+class DestroyedInFrameTest : public KitTest {
+protected:
+    /// Sprites A..D (32 x 32) overlapping one another on a 120 x 120 stage,
+    /// drawn once; C stands on a path (StandAndDestroy) at its place.
+    void LoadFour() {
+        LoadNamed(120, 120, {"A", "B", "C", "D"}, 32);
+        form1 = form.get();
+        pathVictim = collisionVictim = nullptr;
+        journal.clear();
+        const TPoint places[] = {{40, 40}, {50, 45}, {60, 50}, {65, 55}};
+        int i = 0;
+        for (const char* name : {"A", "B", "C", "D"}) Spr(name).ShowAt(places[i++]);
+        Spr("C").SprPathFunc = StandAndDestroy;
+        Spr("C").StartTimed(-1);
+        ASSERT_FALSE(Frame());
+    }
+    /// All four take part in collisions, each with its own procedure.
+    void CollideAll() {
+        const zyn::TSprCollisionProc procs[] = {Collided<'A'>, Collided<'B'>, Collided<'C'>, Collided<'D'>};
+        int i = 0;
+        for (const char* name : {"A", "B", "C", "D"}) {
+            Spr(name).SprColliding = true;
+            Spr(name).SprOnCollision = procs[i++];
+        }
+    }
+    /// The list is closed up, and both the visible picture and the work buffer
+    /// hold exactly the background and the listed sprites.
+    void ExpectWholeAfterFrame(const std::string& order) {
+        EXPECT_TRUE(host.Errors().empty());
+        EXPECT_FALSE(Stage().BgrInFrame);
+        EXPECT_EQ(Order(), order);
+        for (int i = 1; i <= Stage().BgrSpriteCount; ++i) EXPECT_EQ(Stage().BgrSprites[i]->SprIndex, i);
+        EXPECT_TRUE(MatchesRecomposite(Stage()));
+        EXPECT_TRUE(SamePixels(*Stage().BgrWorkBitmap, Recomposite(Stage())));
+    }
+};
+
+// A path function destroys a sprite during AdvanceAll: the sprites after it
+// keep their turn, and no picture of the destroyed one stays.
+struct VictimCase {
+    const char* name;
+    const char* victim;
+    void (*before)(TZynSprite&);  // what the victim does in that frame
+    const char* order;
+};
+
+class DestroyedByAPathTest : public DestroyedInFrameTest, public ::testing::WithParamInterface<VictimCase> {};
+
+TEST_P(DestroyedByAPathTest, EverySpriteIsDrawnAndNoPictureOfTheVictimStays) {
+    const VictimCase& c = GetParam();
+    LoadFour();
+    c.before(Spr(c.victim));
+    pathVictim = &Spr(c.victim);
+    EXPECT_FALSE(Frame());
+    EXPECT_EQ(pathVictim, nullptr) << "the path function ran";
+    ExpectWholeAfterFrame(c.order);
+    for (int i = 1; i <= Stage().BgrSpriteCount; ++i)
+        EXPECT_TRUE(Stage().BgrSprites[i]->SprDrawn) << Stage().BgrSprites[i]->Name << " drawn in that frame";
+    Spr("B").ShowAt({30, 80});
+    EXPECT_FALSE(Frame());
+    ExpectWholeAfterFrame(c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Victims, DestroyedByAPathTest,
+    ::testing::Values(VictimCase{"DrawnBefore", "A", [](TZynSprite&) {}, "B,C,D"},
+                      VictimCase{"MovedAndDrawnBefore", "A", [](TZynSprite& s) { s.ShowAt({20, 90}); }, "B,C,D"},
+                      VictimCase{"TakenOffBefore", "A", [](TZynSprite& s) { s.Hide(); }, "B,C,D"},
+                      VictimCase{"NotAdvancedYet", "D", [](TZynSprite& s) { s.ShowAt({90, 90}); }, "A,B,C"}),
+    [](const ::testing::TestParamInfo<VictimCase>& c) { return std::string(c.param.name); });
+
+// A collision procedure destroys a sprite: the pass goes on over its empty
+// place, and every remaining pair is tested once.
+TEST_F(DestroyedInFrameTest, CollisionProcedureThatDestroysASpriteTestsEachPairOnce) {
+    LoadFour();
+    CollideAll();
+    collisionVictim = &Spr("B");
+    EXPECT_FALSE(Frame());
+    EXPECT_EQ(journal, "D:C D:A C:A");
+    ExpectWholeAfterFrame("A,C,D");
+    journal.clear();
+    EXPECT_FALSE(Frame());
+    EXPECT_EQ(journal, "D:C D:A C:A");
+}
+
+TEST_F(DestroyedInFrameTest, EmptiedPlaceMayBeExchangedDuringThePass) {
+    LoadFour();
+    CollideAll();
+    Spr("D").SprOnCollision = [](TZynSprite* Other, double) {
+        Note('D', *Other);
+        if (!collisionVictim) return;
+        Destroy(collisionVictim);
+        form1->ZynSpriteBgr1->BringToTop(2);  // the empty place goes on top
+    };
+    collisionVictim = &Spr("B");
+    EXPECT_FALSE(Frame());
+    // Every test reads the list again: D, now at 2, meets C in C's turn and
+    // has the turn of position 2.
+    EXPECT_EQ(journal, "D:C C:D C:A D:A");
+    ExpectWholeAfterFrame("A,D,C");
+}
+
+TEST_F(DestroyedInFrameTest, DragPlacesFollowTheListOnceTheFrameIsOver) {
+    LoadFour();
+    Spr("B").SprDragable = true;
+    host.MouseDown(Stage(), TMouseButton::mbLeft, 45, 42);
+    ASSERT_EQ(Stage().BgrDragSprite, &Spr("B"));
+    ASSERT_EQ(Order(), "A,D,C,B");
+    pathVictim = &Spr("A");
+    Frame();
+    EXPECT_EQ(Stage().BgrLastPicked, &Spr("B"));
+    EXPECT_EQ(Stage().BgrDragIndex, 1);
+    EXPECT_EQ(Stage().BgrPickedIndex, 1);
+    ExpectWholeAfterFrame("D,C,B");
+    host.MouseUp(Stage(), TMouseButton::mbLeft, 45, 42);
+    EXPECT_EQ(Order(), "B,C,D");
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Stage().BgrSprites[i]->SprIndex, i);
+}
+
+TEST_F(DestroyedInFrameTest, ListClosesUpAlsoAfterAFrameAnErrorEnded) {
+    LoadFour();
+    Spr("C").SprPathFunc = [](double) -> TPoint {
+        Destroy(pathVictim);
+        throw desk::ERangeError();
+    };
+    pathVictim = &Spr("A");
+    Frame();
+    EXPECT_EQ(host.Errors(), std::vector<std::string>{"Range check error"});
+    EXPECT_FALSE(Stage().BgrInFrame);
+    EXPECT_EQ(Order(), "B,C,D");
+    host.ClearRecords();
+    Spr("C").SprPathFunc = StandAndDestroy;
+    EXPECT_FALSE(Frame());
+    ExpectWholeAfterFrame("B,C,D");
+}
+
+// --- destruction in either order
+
+class DestructionOrderTest : public KitTest {};
+
+TEST_F(DestructionOrderTest, SpriteBoundWithoutBeingListedOutlivesItsStage) {
+    LoadNamed(60, 60, {"A"}, 8, {{"BgrSearchSprts", false}});
+    TZynSprite& a = Spr("A");
+    a.ShowAt({20, 20});
+    ASSERT_EQ(a.SprBgr, &Stage()) << "found by the guess";
+    ASSERT_EQ(Stage().BgrSpriteCount, 0);
+    { std::unique_ptr<TZynSpriteBgr> gone(&Stage()); }
+    form->ZynSpriteBgr1 = nullptr;
+    EXPECT_EQ(a.SprBgr, nullptr);
+    a.EraseOld();
+    { std::unique_ptr<TZynSprite> gone(&a); }  // must not reach the freed stage
+    EXPECT_EQ(form->ComponentCount(), 0);
+}
+
+TEST_F(DestructionOrderTest, SpriteAttachedElsewhereStillLeavesTheFirstStagesList) {
+    LoadNamed(60, 60, {"A", "B"}, 8);
+    Spr("A").ShowAt({20, 20});
+    Spr("B").ShowAt({40, 40});
+    ASSERT_FALSE(Frame());
+    std::unique_ptr<TKitForm> first = std::move(form);
+    TFormData other;
+    other.Stage(60, 60);
+    Load(other);
+    TZynSprite& a = *dynamic_cast<TZynSprite*>(first->FindComponent("A"));
+    a.AttachToBgr(&Stage());
+    { std::unique_ptr<TZynSprite> gone(&a); }
+    const TZynSpriteBgr& firstStage = *first->ZynSpriteBgr1;
+    ASSERT_EQ(firstStage.BgrSpriteCount, 1);
+    EXPECT_EQ(firstStage.BgrSprites[1]->Name, "B");
+    EXPECT_EQ(firstStage.BgrSprites[1]->SprIndex, 1);
+    EXPECT_FALSE(Frame());
+    first.reset();
+    EXPECT_TRUE(Frame()) << "the second stage lists nothing";
+}
+
+}  // namespace
+}  // namespace kittest
