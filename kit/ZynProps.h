@@ -13,6 +13,16 @@
 
 namespace zyn::detail {
 
+/// Names in form data match without regard to ASCII case, as the form reader
+/// matches every other name.
+[[nodiscard]] constexpr bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
 /// A property name as a template argument.
 template <std::size_t N>
 struct TPropName {

@@ -657,15 +657,15 @@ void WriteMouseEvent(TComponent& c, const TPropValue& v, TReader& reader) {
     if (const auto* ident = std::get_if<desk::TIdent>(&v)) {
         TZynSpriteBgr& stage = Stage(c);
         const std::string_view name = ident->Name;
-        if (Event.View() == "OnMouseDown" && name == "ZynSpriteBgrMouseDown") {
+        if (Event.View() == "OnMouseDown" && detail::SameName(name, "ZynSpriteBgrMouseDown")) {
             stage.OnMouseDown = DownHandler(stage);
             return;
         }
-        if (Event.View() == "OnMouseMove" && name == "ZynSpriteBgrMouseMove") {
+        if (Event.View() == "OnMouseMove" && detail::SameName(name, "ZynSpriteBgrMouseMove")) {
             stage.OnMouseMove = MoveHandler(stage);
             return;
         }
-        if (Event.View() == "OnMouseUp" && name == "ZynSpriteBgrMouseUp") {
+        if (Event.View() == "OnMouseUp" && detail::SameName(name, "ZynSpriteBgrMouseUp")) {
             stage.OnMouseUp = UpHandler(stage);
             return;
         }

@@ -183,14 +183,38 @@ TEST_F(MouseTest, FormHandlerCallsTheStageAndSeesThePickedSprite) {
     EXPECT_EQ(form->PickedAfterDown, &Spr("D"));
 }
 
-TEST_F(MouseTest, FormDataMayNameTheStagesOwnHandlers) {
-    LoadFive({{"OnMouseDown", desk::TIdent{"ZynSpriteBgrMouseDown"}},
-              {"OnMouseUp", desk::TIdent{"ZynSpriteBgrMouseUp"}}});
+// Form data names the stage's own handlers; like every name there, without
+// regard to case.
+struct HandlerNames {
+    const char* name;
+    const char* down;
+    const char* move;
+    const char* up;
+};
+
+class StageHandlerNamesTest : public MouseTest, public ::testing::WithParamInterface<HandlerNames> {};
+
+TEST_P(StageHandlerNamesTest, FormDataMayNameTheStagesOwnHandlers) {
+    const HandlerNames& n = GetParam();
+    LoadFive({{"OnMouseDown", desk::TIdent{n.down}},
+              {"OnMouseMove", desk::TIdent{n.move}},
+              {"OnMouseUp", desk::TIdent{n.up}}});
+    Spr("D").SprDragable = true;
     host.MouseDown(Stage(), Left, 150, 30);
     EXPECT_EQ(Stage().BgrPickedSprite, &Spr("D"));
-    host.MouseUp(Stage(), Left, 150, 30);
+    host.MouseMove(Stage(), 160, 100);
+    EXPECT_EQ(Spr("D").SprPos, (TPoint{160, 100}));
+    host.MouseUp(Stage(), Left, 160, 100);
     EXPECT_FALSE(Stage().BgrPicking);
+    EXPECT_FALSE(Stage().BgrDragging);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, StageHandlerNamesTest,
+    ::testing::Values(
+        HandlerNames{"AsDeclared", "ZynSpriteBgrMouseDown", "ZynSpriteBgrMouseMove", "ZynSpriteBgrMouseUp"},
+        HandlerNames{"OtherCase", "zynspritebgrmousedown", "ZYNSPRITEBGRMOUSEMOVE", "zynSpriteBGRmouseUp"}),
+    [](const ::testing::TestParamInfo<HandlerNames>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace kittest
