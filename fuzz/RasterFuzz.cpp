@@ -36,9 +36,14 @@ using desk::TRect;
 using zynfuzz::TNoise;
 
 TBitmap MakeBitmap(FuzzedDataProvider& in, TPixelFormat format) {
-    const bool large = in.ConsumeIntegralInRange(0, 7) == 0;
-    const int w = in.ConsumeIntegralInRange(0, large ? 300 : 24);
-    const int h = in.ConsumeIntegralInRange(0, large ? 300 : 24);
+    // Mostly small; now and then long and thin, wider than the scaled
+    // kernel's column table of 512 or taller than it, at a small cost.
+    int w = in.ConsumeIntegralInRange(0, 24), h = in.ConsumeIntegralInRange(0, 24);
+    switch (in.ConsumeIntegralInRange(0, 15)) {
+        case 0: w = in.ConsumeIntegralInRange(0, 1100), h = in.ConsumeIntegralInRange(0, 3); break;
+        case 1: h = in.ConsumeIntegralInRange(0, 1100), w = in.ConsumeIntegralInRange(0, 3); break;
+        default: break;
+    }
     TBitmap b(w, h, format);
     TNoise noise{in.ConsumeIntegral<std::uint64_t>() | 1};
     // Few distinct values, so that keys and AND/OR results repeat.
