@@ -210,6 +210,22 @@ TEST_F(CompositingTest, PictureThatIsNoBitmapFailsTheFrameWithThePlatformError) 
 
 // --- rectangle tests
 
+// The comparison every frame check relies on: the quick byte comparison
+// must not let a single pixel through.
+TEST(SamePixelsCheck, FindsASinglePixelDifferenceAnywhere) {
+    const TBitmap a = Background(40, 30);
+    EXPECT_TRUE(SamePixels(a, TBitmap(a)));
+    for (const desk::TPoint p : {desk::TPoint{0, 0}, desk::TPoint{39, 29}, desk::TPoint{17, 11}}) {
+        TBitmap b(a);
+        b.SetRawPixel(p.x, p.y, b.RawPixel(p.x, p.y) ^ 1u);
+        const ::testing::AssertionResult r = SamePixels(a, b);
+        EXPECT_FALSE(r) << p.x << ", " << p.y;
+        const std::string where =
+            "1 pixels differ, the first at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+        EXPECT_EQ(std::string(r.message()).substr(0, where.size()), where);
+    }
+}
+
 TEST(RectTests, RectNonZeroIsFalseOnlyForAllZero) {
     EXPECT_FALSE(zyn::TZynSpriteBgr::RectNonZero(Rect(0, 0, 0, 0)));
     EXPECT_TRUE(zyn::TZynSpriteBgr::RectNonZero(Rect(5, 5, 5, 9)));

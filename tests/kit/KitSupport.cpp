@@ -1,6 +1,7 @@
 #include "KitSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 namespace kittest {
@@ -162,6 +163,11 @@ TBitmap Recomposite(const zyn::TZynSpriteBgr& stage) {
 }
 
 ::testing::AssertionResult SamePixels(const TBitmap& a, const TBitmap& b) {
+    // The stored bytes at once; the pixel walk only describes a difference.
+    if (a.Width() == b.Width() && a.Height() == b.Height() && a.PixelFormat() == b.PixelFormat()) {
+        const auto bytes = static_cast<std::size_t>(a.Stride()) * static_cast<std::size_t>(a.Height());
+        if (bytes == 0 || std::memcmp(a.Bits(), b.Bits(), bytes) == 0) return ::testing::AssertionSuccess();
+    }
     const int w = std::min(a.Width(), b.Width()), h = std::min(a.Height(), b.Height());
     int wrong = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < h; ++y) {
