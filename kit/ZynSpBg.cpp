@@ -620,7 +620,7 @@ void TZynSpriteBgr::ZynSpriteBgrMouseDown(desk::TObject* /*Sender*/, desk::TMous
 void TZynSpriteBgr::ZynSpriteBgrMouseMove(desk::TObject* /*Sender*/, desk::TShiftState /*Shift*/,
                                           desk::Integer X, desk::Integer Y) {
     if (!BgrDragging || !BgrDragSprite) return;
-    BgrDragSprite->ShowAt({desk::Sub16(X, BgrGrabOffset.x), desk::Sub16(Y, BgrGrabOffset.y)});
+    BgrDragSprite->DragTo({desk::Sub16(X, BgrGrabOffset.x), desk::Sub16(Y, BgrGrabOffset.y)});
 }
 
 void TZynSpriteBgr::ZynSpriteBgrMouseUp(desk::TObject* /*Sender*/, desk::TMouseButton Button,

@@ -277,6 +277,18 @@ void TZynSprite::ShowAt(TPoint P) {
     SprLastTime = desk::Time();
 }
 
+void TZynSprite::DragTo(TPoint P) {
+    if (!SprMoving || !SprOnPath) {
+        ShowAt(P);
+        return;
+    }
+    // ShowAt without ending the path: PosAt keeps SprPos while dragged.
+    SprPos = P;
+    SprMoved = true;
+    SprShowing = true;
+    SprLastTime = desk::Time();
+}
+
 void TZynSprite::MoveLinear(TPoint FromPt, TPoint ToPt, double Seconds) {
     SprOnPath = false;
     if (!SprReady) EnsureReady();

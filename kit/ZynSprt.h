@@ -211,6 +211,13 @@ public:
     void PlaceAt(desk::TPoint P);
     /// Ends any motion, puts the reference point at P and shows the sprite.
     void ShowAt(desk::TPoint P);
+    /// Places the sprite at P for the stage's mouse drag. A sprite running a
+    /// path keeps it: its path function goes on being called (so its scale
+    /// and mirroring follow the path), its position stays P while SprDragging
+    /// is set, and after the release it comes from the path again. Any other
+    /// sprite is placed with ShowAt, which ends its motion, so it stays where
+    /// it is dropped.
+    void DragTo(desk::TPoint P);
     /// Starts a straight move from FromPt to ToPt over `Seconds` and shows
     /// the sprite; it stays at ToPt afterwards.
     void MoveLinear(desk::TPoint FromPt, desk::TPoint ToPt, double Seconds);

@@ -177,6 +177,111 @@ TEST_F(MouseTest, PressWithoutMoveLeavesARunningMotionRunning) {
     EXPECT_EQ(b.SprPos, (TPoint{120, 120}));
 }
 
+// --- what a drag does to a running motion
+
+int driftCalls = 0;
+TZynSprite* drifting = nullptr;
+
+/// A path drifting right 10 pixels a second from (70, 30) and growing taller
+/// by a tenth a second.
+TPoint Drift(double T) {
+    ++driftCalls;
+    const double seconds = (T - drifting->SprStartTime) * 24 * 60 * 60;
+    drifting->SetSprScaleY(1 + seconds / 10);
+    return desk::Point(desk::Round32(70 + 10 * seconds), 30);
+}
+
+class DragMotionTest : public MouseTest {
+protected:
+    /// B, draggable, on the Drift path (for `seconds`, negative: unbounded),
+    /// drawn once.
+    void DriftB(double seconds) {
+        LoadFive();
+        drifting = &Spr("B");
+        driftCalls = 0;
+        drifting->SprDragable = true;
+        drifting->SprPathFunc = Drift;
+        drifting->StartTimed(seconds);
+        Frame();
+    }
+    [[nodiscard]] double Elapsed(const TZynSprite& s) { return (host.Now() - s.SprStartTime) * 24 * 60 * 60; }
+};
+
+TEST_F(DragMotionTest, SpriteOnAPathFollowsThePointerWhileThePathRunsOn) {
+    DriftB(-1);
+    TZynSprite& b = Spr("B");
+    host.MouseDown(Stage(), Left, b.SprPos.x, b.SprPos.y);  // at the reference point
+    ASSERT_TRUE(b.SprDragging);
+    for (int i = 1; i <= 3; ++i) {
+        const int callsBefore = driftCalls;
+        host.MouseMove(Stage(), 100 + 10 * i, 150);
+        Frame(0.5);
+        EXPECT_EQ(b.SprPos, (TPoint{desk::Integer(100 + 10 * i), 150}));
+        EXPECT_TRUE(b.SprMoving && b.SprOnPath);
+        EXPECT_GT(driftCalls, callsBefore) << "the path function runs on";
+        EXPECT_DOUBLE_EQ(b.SprScaleY, 1 + Elapsed(b) / 10) << "its scale follows the path";
+        EXPECT_TRUE(MatchesRecomposite(Stage()));
+    }
+    host.MouseUp(Stage(), Left, 130, 150);
+    Frame();
+    EXPECT_EQ(b.SprPos, (TPoint{desk::Integer(desk::Round32(70 + 10 * Elapsed(b))), 30})) << "back on its path";
+    EXPECT_TRUE(MatchesRecomposite(Stage()));
+}
+
+// Any other sprite is placed as ShowAt places it: its motion ends at the first
+// move and it stays where it is dropped.
+struct StillCase {
+    const char* name;
+    void (*start)(TZynSprite&);
+};
+
+class DragStopsTest : public MouseTest, public ::testing::WithParamInterface<StillCase> {};
+
+TEST_P(DragStopsTest, SpriteStopsAndStaysWhereItIsDropped) {
+    LoadFive();
+    TZynSprite& b = Spr("B");
+    b.SprDragable = true;
+    GetParam().start(b);
+    Frame();
+    host.MouseDown(Stage(), Left, b.SprPos.x, b.SprPos.y);
+    host.MouseMove(Stage(), 120, 160);
+    EXPECT_FALSE(b.SprMoving);
+    Frame();
+    host.MouseUp(Stage(), Left, 120, 160);
+    for (int i = 0; i < 3; ++i) Frame(1);
+    EXPECT_EQ(b.SprPos, (TPoint{120, 160}));
+    EXPECT_TRUE(MatchesRecomposite(Stage()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motions, DragStopsTest,
+    ::testing::Values(StillCase{"AtRest", [](TZynSprite&) {}},
+                      StillCase{"OnAStraightMove", [](TZynSprite& s) { s.MoveLinear({70, 30}, {150, 150}, 10); }}),
+    [](const ::testing::TestParamInfo<StillCase>& c) { return std::string(c.param.name); });
+
+// A bounded path whose time runs out during the drag is past the end of its
+// straight move: held still, it goes to SprEndPt at the release; moved once
+// more, it is placed like any sprite that is not on a path and stays.
+TEST_F(DragMotionTest, BoundedPathEndingDuringTheDrag) {
+    for (const bool moveAfterTheEnd : {false, true}) {
+        SCOPED_TRACE(moveAfterTheEnd);
+        DriftB(1.0);
+        TZynSprite& b = Spr("B");
+        b.SprEndPt = {150, 150};
+        host.MouseDown(Stage(), Left, b.SprPos.x, b.SprPos.y);
+        host.MouseMove(Stage(), 100, 100);
+        Frame(1.5);
+        EXPECT_TRUE(b.SprMoving);
+        EXPECT_FALSE(b.SprOnPath) << "its time is up";
+        EXPECT_EQ(b.SprPos, (TPoint{100, 100}));
+        if (moveAfterTheEnd) host.MouseMove(Stage(), 110, 120);
+        host.MouseUp(Stage(), Left, 110, 120);
+        Frame();
+        EXPECT_EQ(b.SprPos, (moveAfterTheEnd ? TPoint{110, 120} : TPoint{150, 150}));
+        EXPECT_EQ(b.SprMoving, !moveAfterTheEnd);
+    }
+}
+
 TEST_F(MouseTest, FormHandlerCallsTheStageAndSeesThePickedSprite) {
     LoadFive({{"OnMouseDown", desk::TIdent{"FormMouseDown"}}});
     host.MouseDown(Stage(), Left, 150, 30);

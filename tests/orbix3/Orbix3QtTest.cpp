@@ -186,7 +186,7 @@ TEST_F(Orbix3QtTest, DraggedRocketStopsAndStaysWhereItIsDropped) {
     EXPECT_EQ(rc, 0);
 }
 
-TEST_F(Orbix3QtTest, CometFollowsTheMouseOnTopOfTheOthers) {
+TEST_F(Orbix3QtTest, CometFollowsTheMouseOnTopOfTheOthersAndReturnsToItsOrbit) {
     const int rc = RunScript([&] {
         ASSERT_NE(window, nullptr);
         zyn::TZynSprite& comet = *Form().ZynSprite3;
@@ -204,11 +204,13 @@ TEST_F(Orbix3QtTest, CometFollowsTheMouseOnTopOfTheOthers) {
             QTest::qWait(20);
         }
         EXPECT_EQ(comet.SprPos, desk::Point(head.x + 60, head.y - 100));
+        EXPECT_TRUE(comet.SprMoving) << "its orbit runs on";
         QTest::mouseRelease(stage, Qt::LeftButton, {}, At(head) + QPoint(60, -100));
         EXPECT_EQ(comet.SprIndex, 3);
         EXPECT_EQ(Form().ZynSprite6->SprIndex, 6);
         QTest::qWait(200);
-        EXPECT_EQ(comet.SprPos, desk::Point(head.x + 60, head.y - 100));
+        // Back on its orbit: placed at the orbit's point for its last frame.
+        EXPECT_EQ(comet.SprPos, Untdemo3::CometPath(comet.SprLastTime));
     });
     EXPECT_EQ(rc, 0);
 }

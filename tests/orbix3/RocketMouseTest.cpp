@@ -158,27 +158,32 @@ TEST_F(MouseTest, CometHeldWithoutMovingRunsOnAndJumpsBackOnRelease) {
     EXPECT_EQ(Comet().SprPos, Untdemo3::CometPath(host.Now()));
 }
 
-TEST_F(MouseTest, DraggedCometStaysWhereItIsDropped) {
-    // The stage places a dragged sprite with ShowAt, which ends its motion at
-    // the first move: the comet's orbit stops there.
+TEST_F(MouseTest, DraggedCometFollowsTheMouseWhileItsOrbitRunsOn) {
     RunFor(5);
     const desk::TPoint head = Comet().SprPos;
     ASSERT_TRUE(Comet().HitTest(head));
     Press(head);
+    const double scaleAtPress = Comet().SprScaleY;
     for (int i = 1; i <= 10; ++i) {
         Move(desk::Point(head.x + 5 * i, head.y - 8 * i));
         Frame();
         EXPECT_EQ(Comet().SprPos, desk::Point(head.x + 5 * i, head.y - 8 * i));
+        EXPECT_TRUE(Comet().SprMoving);
+        // Its size and mirroring are the orbit's for the frame's time (the
+        // path sets the same scales again for the same time).
+        const double scaleX = Comet().SprScaleX, scaleY = Comet().SprScaleY;
+        (void)Untdemo3::CometPath(host.Now());
+        EXPECT_EQ(Comet().SprScaleX, scaleX);
+        EXPECT_EQ(Comet().SprScaleY, scaleY);
     }
+    EXPECT_NE(Comet().SprScaleY, scaleAtPress) << "the orbit ran on during the drag";
     Release(desk::Point(head.x + 50, head.y - 80));
     EXPECT_EQ(Order(), "dot sun comet earth rocket nova");
+    Frame();
+    EXPECT_EQ(Comet().SprPos, Untdemo3::CometPath(host.Now())) << "back on its orbit";
     RunFor(3);
-    EXPECT_EQ(Comet().SprPos, desk::Point(head.x + 50, head.y - 80));
-    EXPECT_FALSE(Comet().SprMoving);
-    // "Restart" puts it back on its orbit.
-    host.Click(*Form().Button3);
-    Frame(0);
-    EXPECT_EQ(Comet().SprPos, desk::Point(200, 420));
+    EXPECT_TRUE(Comet().SprMoving);
+    EXPECT_EQ(Comet().SprPos, Untdemo3::CometPath(host.Now()));
 }
 
 TEST_F(MouseTest, EarthAboveTheSupernovaWhileTheCometIsDraggedIsNotRemoved) {
