@@ -455,8 +455,8 @@ def main():
         "# Benchmark results",
         "",
         "Written by `bash scripts/bench.sh` (the build's `bench` target runs `bench/run.sh`, then "
-        "`bench/report.py`); do not edit by hand. Times are medians of three repetitions "
-        "(Google Benchmark, wall time).",
+        "`bench/report.py`); do not edit by hand. Times are medians of three repetitions run in random "
+        "order (Google Benchmark, wall time).",
         "",
         "## Machine",
         "",

@@ -12,7 +12,10 @@ out=${ZYN_BENCH_OUT:?}
 mkdir -p "$out"
 
 echo "== Blits, frames, scaling, allocations"
-"${ZYN_BENCH:?}" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+# Repetitions in random order, so that a change of load on a shared machine
+# falls on a benchmark and its floor alike.
+"${ZYN_BENCH:?}" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/bench.json" --benchmark_out_format=json
 
 : >"$out/window.jsonl"
