@@ -526,13 +526,26 @@ template <class P, class Expand, class Copy>
             const P* s = b.image + sy * b.srcStride;
             if (sy != expanded) {
                 expanded = sy;
-                // The next source row is fetched while this one is worked on.
+                // The next source row is fetched while this one is worked on:
+                // the image's opaque span for a row that copies its runs,
+                // mask and image over the chunk for one that combines them.
                 AxisWalk peek = rows;
                 if (k + 1 < b.y.count) {
-                    const std::ptrdiff_t next = peek.Next() * b.srcStride;
-                    for (int c = spanLo; c < spanHi; c += 64 / static_cast<int>(sizeof(P))) {
+                    const int nextRow = peek.Next();
+                    const std::ptrdiff_t next = nextRow * b.srcStride;
+                    int from = spanLo, to = spanHi;
+                    bool withMask = true;
+                    if (b.runs) {
+                        const RowRuns ahead = RunsOf(*b.runs, nextRow);
+                        if (ahead.count <= kMaxRunsCopied) {
+                            withMask = false;
+                            from = ahead.count > 0 ? std::max<int>(from, ahead.begin[0]) : to;
+                            if (ahead.count > 0) to = std::min<int>(to, ahead.begin[2 * ahead.count - 1]);
+                        }
+                    }
+                    for (int c = from; c < to; c += 64 / static_cast<int>(sizeof(P))) {
                         __builtin_prefetch(b.image + next + c);
-                        __builtin_prefetch(b.mask + next + c);
+                        if (withMask) __builtin_prefetch(b.mask + next + c);
                     }
                 }
                 copies = -1;
