@@ -122,12 +122,12 @@ TEST_P(DamagedPicture, GivesItsClearErrorAndFreesTheHalfReadForm) {
     desk::THeadlessHost host;
     desk::TApplication app(host);
     TDamagedForm* form = nullptr;
-    try {
-        app.CreateForm(form);
-        FAIL() << "the form was read";
-    } catch (const desk::EInvalidGraphic& e) {
-        EXPECT_EQ(std::string(e.what()).rfind(d.Message, 0), 0u) << e.what();
-    }
+    app.CreateForm(form);
+    ASSERT_EQ(host.Errors().size(), 1u) << "the error is shown in the message box";
+    EXPECT_EQ(host.Errors()[0].rfind(d.Message, 0), 0u) << host.Errors()[0];
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(app.ExitCode(), 1);
+    EXPECT_EQ(app.Run(), 1) << "the program ends with the error's exit code";
     EXPECT_EQ(form, nullptr);
     EXPECT_EQ(app.MainForm(), nullptr);
     EXPECT_EQ(app.ComponentCount(), 0) << "the half-read form is freed";

@@ -94,11 +94,14 @@ public:
     /// data that cannot be read) goes to the caller.
     template <class F>
     void CreateForm(F*& ref) {
-        auto* form = new F(this);  // owned by the application from here on
-        ref = form;
-        if (!mainForm_) mainForm_ = form;
-        // An error in OnCreate is the application's to show, as for any handler.
+        // An error while the form is read (damaged form data) or in OnCreate is
+        // the application's to show, as for any handler: its text goes to the
+        // message box and the application ends with exit code 1. A form that
+        // could not be read is freed and `ref` stays as it was.
         try {
+            auto* form = new F(this);  // owned by the application from here on
+            ref = form;
+            if (!mainForm_) mainForm_ = form;
             form->DoCreate();
         } catch (const std::exception& e) {
             HandleException(e);
