@@ -485,18 +485,19 @@ template <class P, class Copy>
 
 constexpr int kSpriteChunk = 512;
 
-// The chunk positions i (0 .. n-1) whose sampled column lies in from .. to-1;
-// the column table runs up, or down when mirrored.
-inline std::pair<int, int> ChunkRange(const std::int32_t* cols, int n, bool mirror, int from, int to) {
-    if (!mirror) {
-        const std::int32_t* a = std::lower_bound(cols, cols + n, from);
-        const std::int32_t* e = std::lower_bound(a, cols + n, to);
-        return {static_cast<int>(a - cols), static_cast<int>(e - cols)};
-    }
-    const auto above = [](std::int32_t c, int v) { return c >= v; };
-    const std::int32_t* a = std::lower_bound(cols, cols + n, to, above);
-    const std::int32_t* e = std::lower_bound(a, cols + n, from, above);
-    return {static_cast<int>(a - cols), static_cast<int>(e - cols)};
+// The chunk positions (0 .. n-1 of the chunk starting at destination index
+// c0) whose sampled column lies in from .. to-1, by the inverse of the
+// sampling rule rather than a search.
+inline std::pair<int, int> ChunkRange(const AxisMap& x, int c0, int n, int from, int to) {
+    // Sample offsets (0 .. S-1, counted from the sampled end) of the columns.
+    const long long j0 = x.mirror ? x.srcLow + x.srcAbs - to : from - x.srcLow;
+    const long long j1 = x.mirror ? x.srcLow + x.srcAbs - from : to - x.srcLow;
+    const long long base = x.indexFirst + c0;
+    const auto at = [&](long long j) {
+        return static_cast<int>(std::clamp(FirstIndexReaching(j, x.srcAbs, x.dstAbs) - base, 0LL,
+                                           static_cast<long long>(n)));
+    };
+    return {at(j0), at(j1)};
 }
 
 // Scaled, in chunks of columns: expand.Plan(cols, n, srcWidth) sees each
@@ -554,8 +555,7 @@ template <class P, class Expand, class Copy>
                     if (runs.count <= kMaxRunsCopied) {
                         copies = 0;
                         for (int r = 0; r < runs.count; ++r) {
-                            const auto range = ChunkRange(cols.data(), n, b.x.mirror, runs.begin[2 * r],
-                                                          runs.begin[2 * r + 1]);
+                            const auto range = ChunkRange(b.x, c0, n, runs.begin[2 * r], runs.begin[2 * r + 1]);
                             if (range.first >= range.second) continue;
                             expand(rowImage.data(), s, range.first, range.second);
                             ranges[static_cast<std::size_t>(copies++)] = range;

@@ -113,8 +113,8 @@ TEST_P(SpriteBltTest, WideScaledRowsAcrossColumnChunks) {
     Sprite s(300, 7, GetParam(), 5);
     ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
     TBitmap dst = Noise(1300, 20, GetParam(), 6), want(dst);
-    SpriteBlt(dst, 7, 1, -1271, 17, s.mask, s.image);
-    Reference(want, 7, 1, -1271, 17, s.mask, s.image);
+    SpriteBlt(dst, 1278, 1, -1271, 17, s.mask, s.image);
+    Reference(want, 1278, 1, -1271, 17, s.mask, s.image);
     EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
 }
 
