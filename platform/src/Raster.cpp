@@ -530,9 +530,13 @@ template <class P, class Expand, class Copy>
                 // The next source row is fetched while this one is worked on:
                 // the image's opaque span for a row that copies its runs,
                 // mask and image over the chunk for one that combines them.
+                // (An enlarged row is reused by the next destination rows:
+                // the next source row is the first that differs.)
                 AxisWalk peek = rows;
-                if (k + 1 < b.y.count) {
-                    const int nextRow = peek.Next();
+                int nextRow = sy;
+                for (int ahead = k + 1; ahead < b.y.count && ahead <= k + 8 && nextRow == sy; ++ahead)
+                    nextRow = peek.Next();
+                if (nextRow != sy) {
                     const std::ptrdiff_t next = nextRow * b.srcStride;
                     int from = spanLo, to = spanHi;
                     bool withMask = true;
