@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -21,17 +20,22 @@ namespace orbix2test {
 
 inline constexpr double kNoon = 0.5;
 
+/// The program's start in `app`. The unit's globals are program state
+/// initialised when the program starts, so they are first set back to those
+/// initial values.
+inline void CreateProgramForm(desk::TApplication& app) {
+    Untdemo2::Form1 = nullptr;
+    Untdemo2::Touching = false;
+    app.CreateForm(Untdemo2::Form1);
+}
+
 class Orbix2Test : public ::testing::Test {
 protected:
-    /// Starts the program with the clock at `startDays`. The unit's globals
-    /// are program state initialised when the program starts, so they are
-    /// first set back to those initial values.
+    /// Starts the program (CreateProgramForm) with the clock at `startDays`.
     void Start(double startDays = kNoon) {
-        Untdemo2::Form1 = nullptr;
-        Untdemo2::Touching = false;
         host.SetTime(startDays);
         host.RecordRepaints = false;
-        app.CreateForm(Untdemo2::Form1);
+        CreateProgramForm(app);
     }
 
     /// One idle pass at the current clock time; no error, and the visible
@@ -41,18 +45,16 @@ protected:
         if (!host.Errors().empty()) return ::testing::AssertionFailure() << host.Errors().front();
         return MatchesRecomposite();
     }
-    /// The visible picture equals the full recomposite: the stored bytes are
-    /// compared at once, pixel by pixel only to describe a difference.
+    /// The visible picture equals the full recomposite (kittest's comparison,
+    /// which looks at the common area) and fills the stage as the recomposite
+    /// does: the same size and pixel format.
     [[nodiscard]] static ::testing::AssertionResult MatchesRecomposite() {
         const desk::TBitmap* visible = Stage().Picture().Bitmap();
-        if (!visible) return ::testing::AssertionFailure() << "the stage shows no bitmap";
-        const desk::TBitmap expected = kittest::Recomposite(Stage());
-        if (visible->Width() != expected.Width() || visible->Height() != expected.Height() ||
-            visible->PixelFormat() != expected.PixelFormat())
+        const desk::TBitmap& back = *Stage().BgrBackBitmap;  // the recomposite's size and format
+        if (visible && (visible->Width() != back.Width() || visible->Height() != back.Height() ||
+                        visible->PixelFormat() != back.PixelFormat()))
             return ::testing::AssertionFailure() << "the visible picture's size or format differs";
-        const auto bytes = static_cast<std::size_t>(visible->Stride()) * static_cast<std::size_t>(visible->Height());
-        if (std::memcmp(visible->Bits(), expected.Bits(), bytes) == 0) return ::testing::AssertionSuccess();
-        return kittest::SamePixels(*visible, expected);
+        return kittest::MatchesRecomposite(Stage());
     }
     /// Advances the clock, then IdleChecked.
     [[nodiscard]] ::testing::AssertionResult Frame(double seconds) {
