@@ -6,12 +6,14 @@
 
 namespace orbix3test {
 
-void Orbix3Test::SetUp() {
+void CreateProgramForm(desk::TApplication& app) {
     Untdemo3::Form1 = nullptr;
     Untdemo3::Touching = false;
     Untdemo3::Exploded = false;
     app.CreateForm(Untdemo3::Form1);
 }
+
+void Orbix3Test::SetUp() { CreateProgramForm(app); }
 
 void Orbix3Test::Frame(double seconds) {
     host.AdvanceSeconds(seconds);

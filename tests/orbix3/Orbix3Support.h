@@ -15,11 +15,14 @@ namespace orbix3test {
 /// Days for a span of seconds, as the kit converts durations.
 [[nodiscard]] constexpr double Days(double seconds) { return seconds / 60 / 60 / 24; }
 
-/// The program's form created as its start-up does, on the headless host.
-///
-/// The unit's globals are program state, initialised at program start: SetUp
-/// sets them back to those initial values (Form1 none, Touching and Exploded
-/// False) before the application creates the form, as a fresh start would.
+/// The program's start in `app`: the unit's globals are program state,
+/// initialised at program start, so they are set back to those values (Form1
+/// none, Touching and Exploded False) before the application creates the form,
+/// as a fresh start would.
+void CreateProgramForm(desk::TApplication& app);
+
+/// The program's form created as its start-up does (CreateProgramForm), on
+/// the headless host.
 class Orbix3Test : public ::testing::Test {
 protected:
     /// The clock starts at `startDays` (noon unless given).
