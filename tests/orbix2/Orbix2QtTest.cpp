@@ -3,7 +3,7 @@
 #include "QtTestSupport.h"
 
 #include "KitSupport.h"
-#include "Untdemo2.h"
+#include "Orbix2Support.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -16,33 +16,11 @@ using qttest::WidgetOf;
 
 class Orbix2QtTest : public ::testing::Test {
 protected:
-    /// The unit's globals are program state initialised when the program
-    /// starts: they are set back to those values before the form is created.
-    void SetUp() override {
-        Untdemo2::Form1 = nullptr;
-        Untdemo2::Touching = false;
-        app.CreateForm(Untdemo2::Form1);
-    }
+    void SetUp() override { orbix2test::CreateProgramForm(app); }
 
-    /// Runs the program's message loop, calls `script` once the window shows,
-    /// then ends the program; returns the exit code. A watchdog ends a loop
-    /// that hangs.
+    /// qttest::RunScript on the program's window, with a watchdog of 20 s.
     int RunScript(const std::function<void()>& script) {
-        QTimer::singleShot(0, [&] {
-            if (QWidget* w = WidgetOf(*Untdemo2::Form1)) {
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-            }
-            script();
-            app.Terminate(0);
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            ADD_FAILURE() << "the message loop did not end";
-            app.Terminate(99);
-        });
-        watchdog.start(20000);
-        return app.Run();
+        return qttest::RunScript(app, *Untdemo2::Form1, script, 20000);
     }
 
     [[nodiscard]] static zyn::TZynSpriteBgr& Stage() { return *Untdemo2::Form1->ZynSpriteBgr1; }

@@ -21,35 +21,18 @@ using qttest::WidgetOf;
 
 class Orbix3QtTest : public ::testing::Test {
 protected:
-    /// The unit's globals are set back to their values at program start
-    /// before the form is created.
-    void SetUp() override {
-        Untdemo3::Form1 = nullptr;
-        Untdemo3::Touching = false;
-        Untdemo3::Exploded = false;
-        app.CreateForm(Untdemo3::Form1);
-    }
+    void SetUp() override { CreateProgramForm(app); }
 
-    /// Runs the program's message loop, calls `script` once the window shows,
-    /// then ends the program; returns the exit code. A watchdog ends a loop
-    /// that hangs.
+    /// qttest::RunScript on the program's window (kept in `window` for the
+    /// script), with a watchdog of 30 s.
     int RunScript(const std::function<void()>& script) {
-        QTimer::singleShot(0, [&] {
-            window = WidgetOf(Form());
-            if (window) {
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-            }
-            script();
-            app.Terminate(0);
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            ADD_FAILURE() << "the message loop did not end";
-            app.Terminate(99);
-        });
-        watchdog.start(30000);
-        return app.Run();
+        return qttest::RunScript(
+            app, Form(),
+            [&] {
+                window = WidgetOf(Form());
+                script();
+            },
+            30000);
     }
 
     [[nodiscard]] static Untdemo3::TForm1& Form() { return *Untdemo3::Form1; }

@@ -1,6 +1,6 @@
-// Shared pieces of the Qt host tests: a small form (an image holding a
-// bitmap, two buttons, a label), a fixture that runs a script inside the
-// host's message loop, and pixel helpers.
+// Shared pieces of the Qt host tests: running a script inside an
+// application's message loop under a watchdog, a small form (an image holding
+// a bitmap, two buttons, a label) with its fixture, and pixel helpers.
 #pragma once
 
 #include "QtHost.h"
@@ -41,6 +41,34 @@ namespace qttest {
 inline int argc = 1;
 inline char arg0[] = "qt_host_tests";
 inline char* argv[] = {arg0, nullptr};
+
+/// Runs `app`'s message loop until the program ends by itself; a watchdog
+/// ends it with 99 (and a test failure) after `timeoutMs`. Returns the exit code.
+inline int RunGuarded(desk::TApplication& app, int timeoutMs = 10000) {
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the message loop did not end";
+        app.Terminate(99);
+    });
+    watchdog.start(timeoutMs);
+    return app.Run();
+}
+
+/// Runs `app`'s message loop under RunGuarded's watchdog, calls `script` inside
+/// it once the window of `mainForm` shows, then ends the application (exit
+/// code 0 unless something else came first). Returns the exit code.
+inline int RunScript(desk::TApplication& app, const desk::TControl& mainForm, const std::function<void()>& script,
+                     int timeoutMs = 10000) {
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = desk::TQtHost::WidgetOf(mainForm)) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        }
+        script();
+        app.Terminate(0);
+    });
+    return RunGuarded(app, timeoutMs);
+}
 
 /// The test form: client area 200 x 120 at (30, 40); an opaque,
 /// mouse-capturing 63 x 47 image at (8, 8) filled with a pattern; buttons
@@ -132,31 +160,10 @@ class QtHostFixture : public ::testing::Test {
 protected:
     void SetUp() override { app.CreateForm(form); }
 
-    /// Runs the loop, calls `script` inside it once the main window shows,
-    /// then ends the application (exit code 0 unless something else came first).
-    int RunScript(const std::function<void()>& script) {
-        QTimer::singleShot(0, [&] {
-            if (QWidget* w = WidgetOf(*form)) {
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-            }
-            script();
-            app.Terminate(0);
-        });
-        return RunGuarded();
-    }
-
-    /// Runs the loop until the program ends by itself; a watchdog ends it
-    /// with 99 after ten seconds.
-    int RunGuarded() {
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            ADD_FAILURE() << "the message loop did not end";
-            app.Terminate(99);
-        });
-        watchdog.start(10000);
-        return app.Run();
-    }
+    /// RunScript with the test form as the main window.
+    int RunScript(const std::function<void()>& script) { return qttest::RunScript(app, *form, script); }
+    /// RunGuarded for this application.
+    int RunGuarded() { return qttest::RunGuarded(app); }
 
     desk::TQtHost host{argc, argv};
     desk::TApplication app{host};
