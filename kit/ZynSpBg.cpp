@@ -428,10 +428,16 @@ void TZynSpriteBgr::MeasureRate(double Now) {
         ++BgrFrameCount;
         if (BgrFrameCount >= 10 && seconds > 1.0L)
             BgrFramesPerSec = static_cast<double>(BgrFrameCount / seconds);
-    } else {
-        if (seconds > 1.0L) BgrFramesPerSec = static_cast<double>(BgrFrameCount / seconds);
+    } else if (seconds > 1.0L) {
+        BgrFramesPerSec = static_cast<double>((BgrFrameCount + rateOverflow_) / seconds);
         BgrRateStart = Now;
         BgrFrameCount = 1;
+        rateOverflow_ = 0;
+    } else {
+        // A full window that closed within a second would never give a figure
+        // at more than 100 passes a second: it stays open, counting on, until
+        // more than a second has passed.
+        ++rateOverflow_;
     }
 }
 

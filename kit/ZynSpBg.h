@@ -23,6 +23,7 @@
 #include "desk/Types.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -74,7 +75,9 @@ public:
     bool BgrBusy = false;
     /// Published: mouse picking and dragging on or off.
     bool BgrRespondToMouse = false;
-    /// Idle passes counted in the current measuring window, 1 to 100.
+    /// Idle passes counted in the current measuring window, 1 to 100. A window
+    /// of 100 that fills within one second stays open until a second has
+    /// passed, so that fast hosts get a figure too.
     desk::Word BgrFrameCount = 0;
     /// Clock time at which the current measuring window began (days).
     double BgrRateStart = 0.0;
@@ -236,6 +239,9 @@ private:
     /// A sprite left the list during a frame; CloseGaps runs after it.
     bool gapsPending_ = false;
     bool building_ = false;
+    /// Calls counted beyond BgrFrameCount's 100 in a window kept open because
+    /// it filled within one second.
+    std::uint64_t rateOverflow_ = 0;
 };
 
 }  // namespace zyn
