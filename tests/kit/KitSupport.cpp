@@ -168,7 +168,10 @@ TBitmap Recomposite(const zyn::TZynSpriteBgr& stage) {
         const auto bytes = static_cast<std::size_t>(a.Stride()) * static_cast<std::size_t>(a.Height());
         if (bytes == 0 || std::memcmp(a.Bits(), b.Bits(), bytes) == 0) return ::testing::AssertionSuccess();
     }
-    const int w = std::min(a.Width(), b.Width()), h = std::min(a.Height(), b.Height());
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return ::testing::AssertionFailure() << "sizes differ: " << a.Width() << " x " << a.Height() << " vs "
+                                             << b.Width() << " x " << b.Height();
+    const int w = a.Width(), h = a.Height();
     int wrong = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
