@@ -78,7 +78,7 @@ Bytes MakeBmp(int bpp, int w, int h, const std::vector<TColor>& palette,
     return b;
 }
 
-struct PngSpec {
+struct PngLayout {
     int width, height, colorType, bitDepth;
     bool interlaced;
     std::vector<png_color> palette;
@@ -96,7 +96,7 @@ void SinkWrite(png_structp png, png_bytep data, std::size_t n) {
 }
 void SinkError(png_structp png, png_const_charp) { std::longjmp(static_cast<PngSink*>(png_get_error_ptr(png))->jump, 1); }
 
-bool WritePngRaw(PngSink& sink, const PngSpec& s, png_bytepp rows) {
+bool WritePngRaw(PngSink& sink, const PngLayout& s, png_bytepp rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, SinkError, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(sink.jump)) {
@@ -115,7 +115,7 @@ bool WritePngRaw(PngSink& sink, const PngSpec& s, png_bytepp rows) {
     return true;
 }
 
-Bytes WritePng(const PngSpec& s) {
+Bytes WritePng(const PngLayout& s) {
     Bytes out;
     std::vector<Bytes> rows = s.rows;
     std::vector<png_bytep> pointers;
@@ -197,7 +197,7 @@ TEST(PngPictures, SaveAndLoadRoundTripInBothFormats) {
 
 struct PngCase {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     std::function<TColor(int, int)> expected;
 };
 
@@ -240,8 +240,8 @@ TEST(PngPictures, DecodesEveryLayout) {
     for (const PngCase& c : cases) {
         SCOPED_TRACE(c.name);
         TBitmap b;
-        b.LoadFromMemory(WritePng(c.spec));
-        ExpectPixels(b, c.spec.width, c.spec.height, c.expected);
+        b.LoadFromMemory(WritePng(c.layout));
+        ExpectPixels(b, c.layout.width, c.layout.height, c.expected);
     }
 }
 
