@@ -13,7 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/deps.sh clang libclang-rt-dev
+# Clang with its sanitizer runtime and symbolizer: the packages of the same
+# (default) Clang version, not pinned to one.
+scripts/deps.sh clang libclang-rt-dev llvm
 
 scratch=$(mktemp -d)
 runtime_made=
