@@ -72,7 +72,17 @@ if [ ! -s "$pristine" ]; then
 fi
 
 work=$(mktemp -d /var/tmp/zynsprite-clean-room.XXXXXX)
-cleanup() { rm -rf --one-file-system "$work"; }
+child=
+cleanup() {
+  # unshare waits for its child with SIGTERM and SIGINT blocked; killed, it
+  # takes the namespace's first process with it (--kill-child), and with that
+  # everything in the namespace.
+  if [ -n "$child" ]; then
+    kill -KILL "$child" 2>/dev/null || true
+    wait "$child" 2>/dev/null || true
+  fi
+  rm -rf --one-file-system "$work"
+}
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -91,6 +101,10 @@ env_keep=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbi
 
 run_started=$SECONDS
 status=0
+# In the background, in a process group of its own (so that it keeps the
+# usual signal dispositions), and waited for, so that an interrupt reaches the
+# traps above at once.
+set -m
 unshare --mount --pid --fork --kill-child --propagation private bash -euc '
   root=$1; shift
   mount -t proc proc "$root/proc"
@@ -101,6 +115,10 @@ unshare --mount --pid --fork --kill-child --propagation private bash -euc '
   status=0
   chroot "$root" /usr/bin/env -i "$@" || status=$?
   exit $status
-' clean-room "$root" "${env_keep[@]}" /bin/sh -c 'cd /src && exec "$@"' sh "$@" </dev/null || status=$?
+' clean-room "$root" "${env_keep[@]}" /bin/sh -c 'cd /src && exec "$@"' sh "$@" </dev/null &
+child=$!
+set +m
+wait "$child" || status=$?
+child=
 say "command ended with exit code $status after $((SECONDS - run_started)) s ($((SECONDS - started)) s in all)"
 exit $status
