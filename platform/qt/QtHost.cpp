@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace desk {
@@ -105,6 +108,67 @@ void ApplyFont(const TForm& form, QWidget& w) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// The display. Without one Qt aborts the program with a message about
+// platform plugins; the host ends it instead, with exit code 1 and one line
+// that says how to get a display.
+
+std::string programName = "the program";
+
+[[noreturn]] void EndWithoutDisplay(const std::string& why) {
+    std::fprintf(stderr,
+                 "%s: %s; run it in a desktop session, set DISPLAY to a running X server, "
+                 "or start it on a virtual one with xvfb-run -a\n",
+                 programName.c_str(), why.c_str());
+    std::fflush(stderr);
+    // Qt is half started here: end without running its clean-up.
+    std::_Exit(1);
+}
+
+const char* Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+/// Ends the program when it would start Qt's default window system (X11 or
+/// Wayland) with neither DISPLAY nor WAYLAND_DISPLAY set. A platform chosen
+/// through QT_QPA_PLATFORM or -platform (offscreen, say) is left to Qt.
+void RequireDisplay(int argc, char** argv) {
+    if (argc > 0 && argv[0] != nullptr && *argv[0] != '\0') {
+        const char* slash = std::strrchr(argv[0], '/');
+        programName = slash != nullptr ? slash + 1 : argv[0];
+    }
+#if defined(__unix__) && !defined(__APPLE__)
+    if (Environment("QT_QPA_PLATFORM") != nullptr) return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return;
+    if (Environment("DISPLAY") == nullptr && Environment("WAYLAND_DISPLAY") == nullptr)
+        EndWithoutDisplay("no display to open a window on (DISPLAY is not set)");
+#endif
+}
+
+// While the application starts, a fatal message (the display named in
+// DISPLAY cannot be reached, no window-system plugin loads) ends the program
+// as above; every other message goes where it would have gone.
+QtMessageHandler startupPrevious = nullptr;
+
+void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const char* display = Environment("DISPLAY");
+        EndWithoutDisplay(display != nullptr ? std::string("cannot open a window on the display ") + display
+                                             : std::string("cannot open a window"));
+    }
+    if (startupPrevious != nullptr) startupPrevious(type, context, text);
+}
+
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
+    RequireDisplay(argc, argv);
+    startupPrevious = qInstallMessageHandler(StartupMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(startupPrevious);
+    return app;
+}
+
 }  // namespace
 
 QString LabelText(const std::string& caption) {
@@ -129,7 +193,7 @@ QString LabelText(const std::string& caption) {
 // Start, loop, end
 
 THostCore::THostCore(int& argc, char** argv) {
-    if (QCoreApplication::instance() == nullptr) qapp_ = std::make_unique<QApplication>(argc, argv);
+    if (QCoreApplication::instance() == nullptr) qapp_ = StartApplication(argc, argv);
     // The application decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     idleTimer_.setInterval(0);
