@@ -1,6 +1,6 @@
 // The bitmap canvas: copies through the raster core, fills and single pixels.
 // Every operation that writes pixels reports the written area to the listener.
-#include "Raster.h"
+#include "raster/Raster.h"
 
 #include <algorithm>
 #include <cstddef>
