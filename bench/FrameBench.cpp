@@ -86,7 +86,8 @@ struct TFloor {
     desk::TBitmap from, to;
     explicit TFloor(int w, int h) : from(Noise(w, h, 1)), to(w, h, desk::TPixelFormat::pf32bit) {}
     void Copy(const std::vector<TRect>& rects) {
-        std::byte* dst = to.Bits();
+        const desk::TBitmap::TPixelWrite write = to.WritePixels();
+        std::byte* dst = write.Bits();
         const std::byte* src = from.Bits();
         for (const TRect& r : rects) {
             const auto bytes = static_cast<std::size_t>(r.right - r.left) * 4;

@@ -84,8 +84,8 @@ struct Box {
 };
 
 template <class P>
-Box<P> MakeBox(TBitmap& dst, const TBitmap& src, const Clipped& c) {
-    return Box<P>{reinterpret_cast<P*>(dst.Bits()), dst.Width(), reinterpret_cast<const P*>(src.Bits()),
+Box<P> MakeBox(const TBitmap::TPixelWrite& dst, const TBitmap& dstBitmap, const TBitmap& src, const Clipped& c) {
+    return Box<P>{reinterpret_cast<P*>(dst.Bits()), dstBitmap.Width(), reinterpret_cast<const P*>(src.Bits()),
                   src.Width(), c.x, c.y};
 }
 
@@ -167,7 +167,8 @@ constexpr KernelRow<P> kKernels[] = {
 
 template <class P>
 void RunRop(TBitmap& dst, const TBitmap& src, const Clipped& c, TCopyMode rop, const RopParams& params) {
-    const Box<P> box = MakeBox<P>(dst, src, c);
+    const TBitmap::TPixelWrite write = dst.WritePixels();
+    const Box<P> box = MakeBox<P>(write, dst, src, c);
     for (const KernelRow<P>& row : kKernels<P>) {
         if (row.rop == rop || row.rop == 0) {
             (Direct(box.x) ? row.direct : row.scaled)(box, params);
@@ -237,10 +238,10 @@ TRect BrushBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src,
             RunConverting(dst, source, *clipped, [&](std::uint32_t, std::uint32_t raw, std::uint32_t s) {
                 return raw == srcKey ? dstBrush : s;
             });
-        } else if (dst.PixelFormat() == TPixelFormat::pf32bit) {
-            Run(MakeBox<std::uint32_t>(dst, source, *clipped), OpBrushKey<std::uint32_t>{srcKey, dstBrush});
+        } else if (const TBitmap::TPixelWrite write = dst.WritePixels(); dst.PixelFormat() == TPixelFormat::pf32bit) {
+            Run(MakeBox<std::uint32_t>(write, dst, source, *clipped), OpBrushKey<std::uint32_t>{srcKey, dstBrush});
         } else {
-            Run(MakeBox<std::uint16_t>(dst, source, *clipped),
+            Run(MakeBox<std::uint16_t>(write, dst, source, *clipped),
                 OpBrushKey<std::uint16_t>{static_cast<std::uint16_t>(srcKey), static_cast<std::uint16_t>(dstBrush)});
         }
         return clipped->Area();

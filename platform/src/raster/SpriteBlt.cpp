@@ -62,15 +62,15 @@ TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mas
     }
     const auto c = detail::Clip(dst, dx, dy, dw, dh, mask, 0, 0, mask.Width(), mask.Height());
     if (!c) return TRect{};
-    const detail::TSpriteRuns* runs =
-        mask.runs_ && mask.runs_ == image.runs_ && mask.runs_->mask == &mask ? mask.runs_.get() : nullptr;
+    const detail::TSpriteRuns* runs = detail::TPixelCache::RunsFor(mask, image);
+    const TBitmap::TPixelWrite write = dst.WritePixels();
     if (f == TPixelFormat::pf32bit) {
-        Walks().rows32(SpriteBox<std::uint32_t>{reinterpret_cast<std::uint32_t*>(dst.Bits()), dst.Width(),
+        Walks().rows32(SpriteBox<std::uint32_t>{reinterpret_cast<std::uint32_t*>(write.Bits()), dst.Width(),
                                                 reinterpret_cast<const std::uint32_t*>(mask.Bits()),
                                                 reinterpret_cast<const std::uint32_t*>(image.Bits()), mask.Width(),
                                                 mask.Width(), c->x, c->y, runs});
     } else {
-        Walks().rows16(SpriteBox<std::uint16_t>{reinterpret_cast<std::uint16_t*>(dst.Bits()), dst.Width(),
+        Walks().rows16(SpriteBox<std::uint16_t>{reinterpret_cast<std::uint16_t*>(write.Bits()), dst.Width(),
                                                 reinterpret_cast<const std::uint16_t*>(mask.Bits()),
                                                 reinterpret_cast<const std::uint16_t*>(image.Bits()), mask.Width(),
                                                 mask.Width(), c->x, c->y, runs});
@@ -79,15 +79,14 @@ TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mas
 }
 
 bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
-    mask.runs_.reset();
-    image.runs_.reset();
+    detail::TPixelCache::Drop(mask);
+    detail::TPixelCache::Drop(image);
     if (&mask == &image || mask.Empty() || mask.Width() != image.Width() || mask.Height() != image.Height() ||
         mask.PixelFormat() != image.PixelFormat())
         return false;
     const std::uint32_t white = AllBits(mask.PixelFormat());
     const int w = mask.Width(), h = mask.Height();
     auto index = std::make_shared<detail::TSpriteRuns>();
-    index->mask = &mask;
     index->rowStart.reserve(static_cast<std::size_t>(h) + 1);
     index->rowStart.push_back(0);
     for (int y = 0; y < h; ++y) {
@@ -106,7 +105,7 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
         index->rowStart.push_back(static_cast<std::uint32_t>(index->runs.size() / 2));
     }
     const auto bytes = static_cast<std::size_t>(BytesPerPixel(image.PixelFormat()));
-    const std::byte* bits = static_cast<const TBitmap&>(image).Bits();
+    const std::byte* bits = image.Bits();
     index->rowPixels.reserve(static_cast<std::size_t>(h));
     std::size_t packed = 0;
     for (int y = 0; y < h; ++y) {
@@ -118,8 +117,7 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
             packed += end - begin;
         }
     }
-    mask.runs_ = index;
-    image.runs_ = std::move(index);
+    detail::TPixelCache::Store(mask, image, std::move(index));
     return true;
 }
 
