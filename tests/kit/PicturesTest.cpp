@@ -2,6 +2,8 @@
 // reset of reference point and radii, the setters, and failures.
 #include "KitSupport.h"
 
+#include "desk/Testing.h"
+
 namespace kittest {
 namespace {
 

@@ -2,6 +2,8 @@
 // full recomposite of the stage. Chosen scenes, then random ones.
 #include "KitSupport.h"
 
+#include "desk/Testing.h"
+
 #include <array>
 #include <cmath>
 #include <random>

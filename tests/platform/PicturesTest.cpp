@@ -1,5 +1,6 @@
 // Decoding PNG and BMP file images, good and damaged, and encoding PNG.
 #include "desk/Graphics.h"
+#include "desk/Testing.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

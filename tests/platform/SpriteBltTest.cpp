@@ -1,6 +1,7 @@
 // The one-pass sprite blit and its opaque-run index against two passes of the
 // per-pixel reference (AND with the mask, then OR with the image).
 #include "desk/Graphics.h"
+#include "desk/Testing.h"
 
 #include <gtest/gtest.h>
 
