@@ -30,6 +30,7 @@ struct PresentCase {
     TRect oldRect, newRect;
     std::vector<TRect> copies;  // in order, normalised
 };
+void PrintTo(const PresentCase& c, std::ostream* os) { *os << c.name; }
 
 class PresentRectsTest : public CompositingTest, public ::testing::WithParamInterface<PresentCase> {};
 
@@ -83,6 +84,7 @@ struct BlitCase {
     /// Source pixel for destination offset (i, j) from the normalised corner.
     std::function<std::pair<int, int>(int, int)> source;
 };
+void PrintTo(const BlitCase& c, std::ostream* os) { *os << c.name; }
 
 class BlitSpriteTest : public CompositingTest, public ::testing::WithParamInterface<BlitCase> {};
 

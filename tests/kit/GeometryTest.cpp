@@ -35,6 +35,7 @@ struct CollideCase {
     int dx, dy;  // B's position minus A's
     bool collide;
 };
+void PrintTo(const CollideCase& c, std::ostream* os) { *os << c.name; }
 
 class CollidesWithTest : public GeometryTest, public ::testing::WithParamInterface<CollideCase> {};
 

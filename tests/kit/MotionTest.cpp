@@ -240,6 +240,7 @@ struct OverflowCase {
     const char* message;
     std::function<void(const TZynSprite&)> check;
 };
+void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
 
 class OverflowTest : public MotionTest, public ::testing::WithParamInterface<OverflowCase> {};
 

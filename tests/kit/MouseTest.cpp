@@ -234,6 +234,7 @@ struct StillCase {
     const char* name;
     void (*start)(TZynSprite&);
 };
+void PrintTo(const StillCase& c, std::ostream* os) { *os << c.name; }
 
 class DragStopsTest : public MouseTest, public ::testing::WithParamInterface<StillCase> {};
 
@@ -296,6 +297,7 @@ struct HandlerNames {
     const char* move;
     const char* up;
 };
+void PrintTo(const HandlerNames& c, std::ostream* os) { *os << c.name; }
 
 class StageHandlerNamesTest : public MouseTest, public ::testing::WithParamInterface<HandlerNames> {};
 
