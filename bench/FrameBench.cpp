@@ -45,8 +45,7 @@ struct TFrameAreas {
 
 TRect Clipped(const TRect& r, int w, int h) {
     TRect out;
-    desk::IntersectRect(out, TRect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                                   std::max(r.top, r.bottom)},
+    desk::IntersectRect(out, desk::NormalisedRect(r),
                         TRect{0, 0, static_cast<desk::Integer>(w), static_cast<desk::Integer>(h)});
     return out;
 }

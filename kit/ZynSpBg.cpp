@@ -52,15 +52,9 @@ desk::TMouseEvent UpHandler(TZynSpriteBgr& stage) {
 
 bool HasImage(const std::unique_ptr<TBitmap>& b) { return b && !b->Empty(); }
 
-/// The same pixels with left <= right and top <= bottom.
-TRect Normalised(const TRect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
-}
-
 /// Adds the pixels of r to the area `into` (a normalised rectangle).
 void AddArea(TRect& into, const TRect& r) {
-    const TRect n = Normalised(r);
+    const TRect n = desk::NormalisedRect(r);
     if (desk::IsRectEmpty(n)) return;
     if (!TZynSpriteBgr::RectNonZero(into)) {
         into = n;
@@ -336,7 +330,7 @@ void TZynSpriteBgr::MendGoneArea() {
     const auto drawnInto = [this](const TZynSprite* sprite, const TRect& area) {
         TRect common;
         return sprite && sprite->SprDrawn && sprite->SprBgr == this &&
-               desk::IntersectRect(common, Normalised(sprite->drawnRect_), area);
+               desk::IntersectRect(common, desk::NormalisedRect(sprite->drawnRect_), area);
     };
     // Grown until no sprite drawn into it reaches beyond it, the area is
     // rebuilt exactly by redrawing those sprites over the background.
@@ -348,7 +342,7 @@ void TZynSpriteBgr::MendGoneArea() {
             const TZynSprite* sprite = BgrSprites[i];
             if (!drawnInto(sprite, area)) continue;
             TRect both;
-            desk::UnionRect(both, area, Normalised(sprite->drawnRect_));
+            desk::UnionRect(both, area, desk::NormalisedRect(sprite->drawnRect_));
             if (both == area) continue;
             area = both;
             grown = true;

@@ -68,9 +68,8 @@ TShiftState ShiftOf(const QMouseEvent& e) {
 /// (0, 0, 0, 0) meaning all of it.
 QRect RepaintRect(const TRect& a, const QWidget& w) {
     if (a == TRect{}) return w.rect();
-    const int left = std::min(a.left, a.right), right = std::max(a.left, a.right);
-    const int top = std::min(a.top, a.bottom), bottom = std::max(a.top, a.bottom);
-    return QRect(left, top, right - left, bottom - top) & w.rect();
+    const TRect n = NormalisedRect(a);
+    return QRect(n.left, n.top, n.right - n.left, n.bottom - n.top) & w.rect();
 }
 
 /// Puts a child widget at its control's place. A label is at least as large

@@ -94,8 +94,7 @@ TEST_P(BlitSpriteTest, IsBackgroundAndMaskOrImagePerPixel) {
     const TBitmap before(*Stage().BgrWorkBitmap);
     Stage().BlitSprite(c.rect, s.SprMask.get(), s.SprImage.get());
     const TBitmap& work = *Stage().BgrWorkBitmap;
-    const int left = std::min(c.rect.left, c.rect.right), top = std::min(c.rect.top, c.rect.bottom);
-    const int right = std::max(c.rect.left, c.rect.right), bottom = std::max(c.rect.top, c.rect.bottom);
+    const auto [left, top, right, bottom] = desk::NormalisedRect(c.rect);
     int opaque = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 200; ++x) {
