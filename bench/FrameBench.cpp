@@ -25,7 +25,7 @@ namespace {
 
 using desk::TRect;
 
-constexpr double kDay = 24.0 * 60 * 60;
+constexpr double kDay = desk::kSecondsPerDay;
 
 // ---------------------------------------------------------------------------
 // What one frame touches

@@ -417,7 +417,7 @@ void TZynSpriteBgr::CloseIdle(bool& Done) {
 }
 
 void TZynSpriteBgr::MeasureRate(double Now) {
-    const long double seconds = (static_cast<long double>(Now) - BgrRateStart) * 24 * 60 * 60;
+    const long double seconds = desk::DaysToSeconds(static_cast<long double>(Now) - BgrRateStart);
     if (BgrFrameCount < 100) {
         ++BgrFrameCount;
         if (BgrFrameCount >= 10 && seconds > 1.0L)

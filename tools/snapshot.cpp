@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr double kSecond = 1.0 / 24 / 60 / 60;
+constexpr double kSecond = desk::SecondsToDays(1.0);
 
 // ---------------------------------------------------------------------------
 // The programs: one row each, a name and how its start-up creates the form.

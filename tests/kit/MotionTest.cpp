@@ -11,7 +11,7 @@ using desk::Rect;
 using desk::TPoint;
 using zyn::TZynSprite;
 
-constexpr double kDay = 24.0 * 60 * 60;
+constexpr double kDay = desk::kSecondsPerDay;
 
 int pathCalls = 0;
 TPoint PathPoint(double) {

@@ -138,7 +138,7 @@ std::array<std::array<double, 4>, kSprites> pathParams{};  // centre x, centre y
 template <int N>
 TPoint ScenePath(double T) {
     const auto& p = pathParams[N];
-    const double a = (T - sceneSprites[N]->SprStartTime) * 24 * 60 * 60 * p[3] * 6.283185307179586;
+    const double a = desk::DaysToSeconds(T - sceneSprites[N]->SprStartTime) * p[3] * 6.283185307179586;
     if (p[2] > 40) sceneSprites[N]->SetSprScaleX(std::cos(a) < 0 ? -1.0 : 1.0);  // mirrored on one half
     return desk::Point(std::lround(p[0] + p[2] * std::cos(a)), std::lround(p[1] + p[2] * std::sin(a)));
 }
