@@ -48,6 +48,13 @@ enum class TControlChange : std::uint8_t {
     Parent,   ///< the control was put into another parent (or none)
 };
 
+/// What a host keeps for a control (its widget, or why it has none), of a
+/// type each host derives for itself. The control only carries the pointer.
+class THostLink {
+public:
+    virtual ~THostLink() = default;
+};
+
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -92,8 +99,8 @@ public:
     void InvalidateRect(const TRect& area);
     void Invalidate();
 
-    /// Host-owned data attached to the control (a widget), or null.
-    void* HostData = nullptr;
+    /// The host's link for this control (owned by the host), or null.
+    THostLink* HostLink = nullptr;
 
     /// The event property `name` of the class ("OnClick", "OnMouseDown",
     /// ...), or null if it has none of that name and kind. Form data binds
