@@ -264,6 +264,16 @@ void TImage::PictureChanged() {
     Invalidate();
 }
 
+TRect TImage::PictureRect() const {
+    const TBitmap* picture = picture_.Bitmap();
+    if (!picture || picture->Empty()) return TRect{};
+    const int w = ClientWidth(), h = ClientHeight();
+    if (Stretch) return TRect{0, 0, static_cast<Integer>(w), static_cast<Integer>(h)};
+    const int x = Center ? (w - picture->Width()) / 2 : 0, y = Center ? (h - picture->Height()) / 2 : 0;
+    return TRect{static_cast<Integer>(x), static_cast<Integer>(y), static_cast<Integer>(x + picture->Width()),
+                 static_cast<Integer>(y + picture->Height())};
+}
+
 void TImage::CanvasChanged(const TRect& area) {
     if (autoSize_ && (picture_.Width() != Width() || picture_.Height() != Height())) SetAutoSize(true);
     if (Stretch || Center) {

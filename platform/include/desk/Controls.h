@@ -169,6 +169,12 @@ public:
     void SetAutoSize(bool v);
     bool Center = false;
     bool Stretch = false;
+    /// Where the picture shows, in client coordinates: the whole client area
+    /// when stretched (Stretch wins over Center), else the picture's own size
+    /// at the top-left corner or centred (half the difference, rounded toward
+    /// zero). Only the part inside the client area is visible. (0, 0, 0, 0)
+    /// without a bitmap to show. Every host lays the picture out by this.
+    [[nodiscard]] TRect PictureRect() const;
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
     static const TClassInfo StaticClassInfo;
