@@ -2,7 +2,7 @@
 // compositing, collision pass, mouse picking and dragging.
 #include "ZynSpBg.h"
 
-#include "ZynProps.h"
+#include "desk/Properties.h"
 
 #include <algorithm>
 #include <array>
@@ -646,31 +646,31 @@ namespace {
 
 using desk::TPropValue;
 using desk::TReader;
-using detail::InheritedProp;
+using desk::InheritedProp;
 
 TZynSpriteBgr& Stage(TComponent& c) { return static_cast<TZynSpriteBgr&>(c); }
 
 /// Writes a mouse event: the stage's own handler when form data names it,
 /// otherwise the base's handling (a method of the form).
-template <detail::TPropName Event>
+template <desk::TPropName Event>
 void WriteMouseEvent(TComponent& c, const TPropValue& v, TReader& reader) {
     if (const auto* ident = std::get_if<desk::TIdent>(&v)) {
         TZynSpriteBgr& stage = Stage(c);
         const std::string_view name = ident->Name;
-        if (Event.View() == "OnMouseDown" && detail::SameName(name, "ZynSpriteBgrMouseDown")) {
+        if (Event.View() == "OnMouseDown" && desk::SameName(name, "ZynSpriteBgrMouseDown")) {
             stage.OnMouseDown = DownHandler(stage);
             return;
         }
-        if (Event.View() == "OnMouseMove" && detail::SameName(name, "ZynSpriteBgrMouseMove")) {
+        if (Event.View() == "OnMouseMove" && desk::SameName(name, "ZynSpriteBgrMouseMove")) {
             stage.OnMouseMove = MoveHandler(stage);
             return;
         }
-        if (Event.View() == "OnMouseUp" && detail::SameName(name, "ZynSpriteBgrMouseUp")) {
+        if (Event.View() == "OnMouseUp" && desk::SameName(name, "ZynSpriteBgrMouseUp")) {
             stage.OnMouseUp = UpHandler(stage);
             return;
         }
     }
-    detail::WriteInherited<desk::TImage, Event>(c, v, reader);
+    desk::WriteInherited<desk::TImage, Event>(c, v, reader);
 }
 
 const desk::TPropInfo StageProps[] = {
@@ -683,8 +683,8 @@ const desk::TPropInfo StageProps[] = {
     {"OnMouseDown", &WriteMouseEvent<"OnMouseDown">},
     {"OnMouseMove", &WriteMouseEvent<"OnMouseMove">},
     {"OnMouseUp", &WriteMouseEvent<"OnMouseUp">},
-    detail::FieldProp<&TZynSpriteBgr::BgrRespondToMouse, "BgrRespondToMouse">(),
-    detail::FieldProp<&TZynSpriteBgr::BgrSearchSprts, "BgrSearchSprts">(),
+    desk::FieldProp<&TZynSpriteBgr::BgrRespondToMouse, "BgrRespondToMouse">(),
+    desk::FieldProp<&TZynSpriteBgr::BgrSearchSprts, "BgrSearchSprts">(),
 };
 
 // Form data creates stages owned by the form, which frees them.

@@ -8,6 +8,7 @@
 
 #include "desk/Classes.h"
 #include "desk/Graphics.h"
+#include "desk/Properties.h"
 
 #include <cstdint>
 #include <functional>
@@ -279,19 +280,13 @@ private:
 /// when the method is unknown or does not fit the event.
 void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std::string_view event);
 
-namespace detail {
-template <class M>
-struct MemberOf;
-template <class C, class R, class... A>
-struct MemberOf<R (C::*)(A...)> {
-    using Class = C;
-};
-template <class C, class T>
-struct MemberOf<T* C::*> {
-    using Class = C;
-    using Type = T;
-};
+/// An event property ("OnClick"): its value binds through BindEvent.
+template <TPropName Name>
+constexpr TPropInfo EventProp() {
+    return {Name.View(), [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, Name.View()); }};
+}
 
+namespace detail {
 // Installs `handler(self)` in the event slot that `find` returns for the control.
 template <auto Method, class Slot, class FindSlot, class MakeHandler>
 bool BindMethod(TForm& form, TComponent& target, std::string_view event, FindSlot find, MakeHandler make) {
@@ -352,7 +347,7 @@ constexpr TFieldInfo FieldRef(std::string_view name) {
                           using Info = detail::MemberOf<decltype(Field)>;
                           auto* self = dynamic_cast<typename Info::Class*>(&form);
                           if (!self) return;
-                          auto* typed = dynamic_cast<typename Info::Type*>(component);
+                          auto* typed = dynamic_cast<typename Info::Type>(component);
                           if (component && !typed)
                               throw EInvalidOperation("Field " + std::string(component->Name) +
                                                       " does not fit its component's class");
