@@ -223,11 +223,11 @@ void THostCore::IdleTick() {
     if (done) {
         timer.stop();
         waiting_ = true;
-    } else if (!timer.isActive()) {
-        // A nested call that left Done true stopped the calls meanwhile.
-        waiting_ = false;
-        timer.start();
+        return;
     }
+    // A nested call that left Done true may have stopped the calls meanwhile.
+    waiting_ = false;
+    if (!timer.isActive()) timer.start();
 }
 
 void THostCore::Wake() {
