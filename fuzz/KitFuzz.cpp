@@ -2,20 +2,29 @@
 //
 // The input builds a scene (stage size and picture, display format, up to
 // eight sprites with random pictures and transparent colours) and then runs a
-// script of operations on it: placing, showing and moving sprites with any
-// duration (zero, negative, NaN, infinite), scales and reference points at
-// extreme values, any transparent colour (out-of-range ones too), new
-// pictures, path functions and callbacks that restack, hide, raise errors or
-// destroy sprites, SwapSprites and BringToTop with any positions, mouse
-// presses, moves and releases anywhere, frames at random clock steps (also
-// backwards), sprites destroyed and created mid-scene.
+// script of named operations on it (kOps): placing, showing and moving sprites
+// with any duration (zero, negative, NaN, infinite), scales and reference
+// points at extreme values, any transparent colour (out-of-range ones too),
+// new pictures, path functions and callbacks that restack, hide, raise errors,
+// destroy sprites (the pair partner, any sprite the script chose: the sprite
+// itself or a third one) or stages (their own or another), or run a nested
+// idle pass as a modal dialog would; SwapSprites and BringToTop with any
+// positions, mouse presses, moves and releases anywhere, frames at random clock
+// steps (also backwards), sprites destroyed and created mid-scene; up to three
+// stages at once on forms of their own, constructed and destroyed in any order,
+// with handlers of the program's (chaining by hand) installed and removed
+// between them; ready procedures that destroy a stage or run a nested pass.
 //
-// After every operation the stage's list must be consistent; after every
-// frame that ran to its end the visible picture must equal the full
-// recomposite. Only the kit's own errors ("Integer overflow", "Range check
-// error") and the errors the script's callbacks raise may escape; after an
-// error the frame's closing steps must have run, and later frames are checked
-// like any other. Anything else is a fault: the target aborts with its text.
+// After every operation every stage's list must be consistent; after every
+// idle pass that ran to its end every program handler in the chain has been
+// called once, and the visible picture of every stage that drew a frame equals
+// its full recomposite (unless the program's code changed its sprites after
+// its frame in that pass). Only the kit's own errors ("Integer overflow",
+// "Range check error") and the errors the script's callbacks raise may escape;
+// after an error the frame's closing steps must have run, and later frames are
+// checked like any other. Anything else is a fault: the target aborts with its
+// text; AddressSanitizer and UndefinedBehaviorSanitizer stop it on any use of
+// freed memory.
 #include "Noise.h"
 #include "SceneCheck.h"
 
@@ -118,35 +127,81 @@ desk::TBitmap Picture(FuzzedDataProvider& in, desk::TColor transparent) {
 // ---------------------------------------------------------------------------
 // The scene, and what the script's callbacks act on
 
-struct TScene {
-    desk::THeadlessHost host;
-    desk::TApplication app{host};
+/// One form with its stage (null once destroyed) and its sprites.
+struct TPlace {
     std::unique_ptr<desk::TForm> form = std::make_unique<desk::TForm>(nullptr);
     zyn::TZynSpriteBgr* stage = nullptr;
     std::vector<TZynSprite*> sprites;  // alive, listed or not
     zyncheck::TRecomposite recomposite;
+};
+
+/// A handler of the program's that chains by hand to the one it found.
+struct TForeign {
+    int id;
+    desk::TIdleEvent saved;
+    void operator()(desk::TObject* sender, bool& done) const;
+};
+
+constexpr std::size_t kMaxPlaces = 3;
+constexpr int kMaxForeign = 4;
+constexpr int kMaxNesting = 2;
+
+struct TScene {
+    desk::THeadlessHost host;
+    desk::TApplication app{host};
+    std::vector<std::unique_ptr<TPlace>> places;
+    std::size_t current = 0;  // the place the script's operations act on
+    int foreign = 0;          // program handlers in the chain
+    int foreignIds = 0;
+    int foreignCalls = 0;     // calls of program handlers in the outer pass
+    int nesting = 0;          // nested idle passes running
+    /// Stages whose sprites the program's code changed outside their frame
+    /// during the current pass: their pictures are checked after their next.
+    std::vector<const zyn::TZynSpriteBgr*> touched;
 
     // Values the callbacks use, set by the script.
     TZynSprite* target = nullptr;
+    std::size_t targetPlace = 0;
     TPoint point{};
     double radius = 10;
     double scale = 1;
+    double nestedSeconds = 0.02;
     desk::Word position = 1;
     bool hideInPath = false;
     int created = 0;
 
+    TPlace& Here() { return *places[current]; }
     TZynSprite* Sprite(FuzzedDataProvider& in) {
+        std::vector<TZynSprite*>& sprites = Here().sprites;
         if (sprites.empty()) return nullptr;
         return sprites[in.ConsumeIntegralInRange<std::size_t>(0, sprites.size() - 1)];
     }
-    void Destroy(TZynSprite* s) {
-        std::erase(sprites, s);
-        if (target == s) target = nullptr;
-        delete s;  // owned by the form until now; the stage is told
+    /// Notes a change the program's code makes to a sprite outside its
+    /// stage's frame.
+    void Touch(const TZynSprite* s) {
+        if (s) TouchStage(s->SprBgr);
     }
-    TZynSprite* AddSprite(FuzzedDataProvider& in) {
-        auto* s = new TZynSprite(form.get());  // the form owns it
-        s->SetParent(form.get());
+    void TouchStage(const zyn::TZynSpriteBgr* stage) {
+        if (stage && !stage->BgrInFrame) touched.push_back(stage);
+    }
+    void Destroy(TZynSprite* s) {
+        Touch(s);
+        for (auto& place : places) std::erase(place->sprites, s);
+        if (target == s) target = nullptr;
+        delete s;  // owned by its form until now; the stage is told
+    }
+    void DestroyStage(zyn::TZynSpriteBgr* stage) {
+        if (!stage) return;
+        for (auto& place : places)
+            if (place->stage == stage) place->stage = nullptr;
+        delete stage;  // owned by its form until now
+    }
+    zyn::TZynSpriteBgr* TargetStage() {
+        return targetPlace < places.size() ? places[targetPlace]->stage : nullptr;
+    }
+    TZynSprite* AddSprite(TPlace& place, FuzzedDataProvider& in) {
+        auto* s = new TZynSprite(place.form.get());  // the form owns it
+        s->SetParent(place.form.get());
         s->Name = "S" + std::to_string(++created);
         s->SetBounds(in.ConsumeIntegralInRange(-20, 80), in.ConsumeIntegralInRange(-20, 80), 1, 1);
         const desk::TColor tr = Colour(in);
@@ -155,15 +210,51 @@ struct TScene {
         const desk::TBitmap picture = Picture(in, tr);
         s->SprSpriteBitmap->SetSize(picture.Width(), picture.Height());
         s->SprSpriteBitmap->Canvas().Draw(0, 0, picture);
-        sprites.push_back(s);
+        place.sprites.push_back(s);
         Trace("%s at (%d, %d), %d x %d picture, transparent %d\n", s->Name.c_str(), s->Left(), s->Top(),
               picture.Width(), picture.Height(), tr);
         s->SetSprTrColor(tr);
         return s;
     }
+    /// A stage on the place's form: random size, a random picture or none.
+    void AddStage(TPlace& place, FuzzedDataProvider& in) {
+        place.stage = new zyn::TZynSpriteBgr(place.form.get());  // the form owns it
+        place.stage->Name = "Stage" + std::to_string(++created);
+        place.stage->SetParent(place.form.get());
+        const int w = in.ConsumeIntegralInRange(1, 64), h = in.ConsumeIntegralInRange(1, 64);
+        if (in.ConsumeIntegralInRange(0, 7) == 0) {
+            place.stage->SetBounds(0, 0, w, h);  // no picture: a blank one is made when needed
+        } else {
+            auto background = std::make_unique<desk::TBitmap>(w, h);
+            TNoise noise{in.ConsumeIntegral<std::uint64_t>() | 1};
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    background->SetRawPixel(x, y, noise.Next() & desk::AllBits(background->PixelFormat()));
+            place.stage->Picture().SetGraphic(std::move(background));
+        }
+        Trace("%s %d x %d, %s\n", place.stage->Name.c_str(), w, h,
+              place.stage->Picture().Graphic() ? "picture" : "no picture");
+    }
 };
 
 TScene* g = nullptr;
+
+void TForeign::operator()(desk::TObject* sender, bool& done) const {
+    if (g->nesting == 0) ++g->foreignCalls;
+    if (saved) saved(sender, done);
+}
+
+/// An idle pass run from a callback, as a modal dialog's message loop runs it.
+void NestedPass() {
+    if (g->nesting >= kMaxNesting) return;
+    ++g->nesting;
+    struct TLeave {
+        ~TLeave() { --g->nesting; }
+    } leave;
+    g->host.AdvanceSeconds(g->nestedSeconds);
+    Trace("  nested idle pass at %.17g\n", g->host.Now());
+    (void)g->app.Idle();
+}
 
 TPoint PathFixed(double) { return g->point; }
 TPoint PathOrbit(double T) {
@@ -172,35 +263,83 @@ TPoint PathOrbit(double T) {
 }
 TPoint PathScaling(double) {
     if (g->target) {
+        g->Touch(g->target);
         g->target->SetSprScale(g->scale);
         if (g->hideInPath) g->target->Hide();
     }
     return g->point;
 }
 TPoint PathThrow(double) { throw TScriptError(); }
-constexpr std::array<zyn::TSprPathFunc, 5> kPaths = {nullptr, PathFixed, PathOrbit, PathScaling, PathThrow};
+TPoint PathDestroy(double) {
+    if (g->target) g->Destroy(g->target);
+    return g->point;
+}
+TPoint PathDestroyStage(double) {
+    g->DestroyStage(g->TargetStage());
+    return g->point;
+}
+TPoint PathNested(double) {
+    NestedPass();
+    return g->point;
+}
+constexpr std::array<zyn::TSprPathFunc, 8> kPaths = {nullptr,     PathFixed,   PathOrbit,        PathScaling,
+                                                     PathThrow,   PathDestroy, PathDestroyStage, PathNested};
 
-void CollSwap(TZynSprite* other, double) { g->stage->SwapSprites(other->SprIndex, g->position); }
+void CollSwap(TZynSprite* other, double) {
+    if (!other->SprBgr) return;
+    g->TouchStage(other->SprBgr);
+    other->SprBgr->SwapSprites(other->SprIndex, g->position);
+}
 void CollRemove(TZynSprite* other, double) {
+    g->Touch(other);
     other->StopMotion();
     other->Hide();
 }
-void CollToTop(TZynSprite* other, double) { g->stage->BringToTop(other->SprIndex); }
+void CollToTop(TZynSprite* other, double) {
+    if (!other->SprBgr) return;
+    g->TouchStage(other->SprBgr);
+    other->SprBgr->BringToTop(other->SprIndex);
+}
 void CollThrow(TZynSprite*, double) { throw TScriptError(); }
 void CollDestroy(TZynSprite* other, double) { g->Destroy(other); }
-constexpr std::array<zyn::TSprCollisionProc, 6> kCollisions = {nullptr,   CollSwap,  CollRemove,
-                                                               CollToTop, CollThrow, CollDestroy};
+void CollDestroyTarget(TZynSprite*, double) {
+    if (g->target) g->Destroy(g->target);
+}
+void CollDestroyOwnStage(TZynSprite* other, double) { g->DestroyStage(other->SprBgr); }
+void CollDestroyStage(TZynSprite*, double) { g->DestroyStage(g->TargetStage()); }
+void CollNested(TZynSprite*, double) { NestedPass(); }
+constexpr std::array<zyn::TSprCollisionProc, 10> kCollisions = {
+    nullptr,     CollSwap,          CollRemove,          CollToTop,        CollThrow,
+    CollDestroy, CollDestroyTarget, CollDestroyOwnStage, CollDestroyStage, CollNested};
 
 void TimeBeep(double) { desk::MessageBeep(desk::MB_ICONASTERISK); }
 void TimeShow(double) {
-    if (g->target) g->target->ShowAt(g->point);
+    if (!g->target) return;
+    g->Touch(g->target);
+    g->target->ShowAt(g->point);
 }
 void TimeThrow(double) { throw TScriptError(); }
 void TimeDestroy(double) {
     if (g->target) g->Destroy(g->target);
 }
-void TimeSwap(double) { g->stage->SwapSprites(1, g->position); }
-constexpr std::array<zyn::TSprTimeProc, 6> kTimeProcs = {nullptr, TimeBeep, TimeShow, TimeThrow, TimeDestroy, TimeSwap};
+void TimeSwap(double) {
+    if (zyn::TZynSpriteBgr* stage = g->TargetStage()) {
+        g->TouchStage(stage);
+        stage->SwapSprites(1, g->position);
+    }
+}
+void TimeDestroyTargetsStage(double) {
+    if (g->target) g->DestroyStage(g->target->SprBgr);
+}
+void TimeDestroyStage(double) { g->DestroyStage(g->TargetStage()); }
+void TimeNested(double) { NestedPass(); }
+constexpr std::array<zyn::TSprTimeProc, 9> kTimeProcs = {nullptr,  TimeBeep, TimeShow,
+                                                         TimeThrow, TimeDestroy, TimeSwap,
+                                                         TimeDestroyTargetsStage, TimeDestroyStage, TimeNested};
+
+void ReadyDestroyStage() { g->DestroyStage(g->TargetStage()); }
+void ReadyNested() { NestedPass(); }
+constexpr std::array<zyn::TBgrReadyProc, 3> kReadyProcs = {nullptr, ReadyDestroyStage, ReadyNested};
 
 // ---------------------------------------------------------------------------
 // Running the script
@@ -225,17 +364,57 @@ bool Guarded(F&& f) {
     return false;
 }
 
-void CheckList(TScene& s, const char* after) {
-    if (std::string why = zyncheck::ListFault(*s.stage); !why.empty()) Fault(std::string(after) + ": " + why);
+void CheckLists(TScene& s, const char* after) {
+    for (auto& place : s.places)
+        if (place->stage)
+            if (std::string why = zyncheck::ListFault(*place->stage); !why.empty())
+                Fault(std::string(after) + ": " + why);
 }
 
-void CheckPicture(TScene& s) {
-    if (std::string why = s.recomposite.PictureFault(*s.stage); !why.empty()) Fault("after a frame: " + why);
+void CheckPicture(TPlace& p) {
+    if (std::string why = p.recomposite.PictureFault(*p.stage); !why.empty()) Fault("after a frame: " + why);
 }
 
 const char* Name(const TZynSprite* sp) { return sp ? sp->Name.c_str() : "-"; }
 
-void Frame(TScene& s, FuzzedDataProvider& in) {
+/// One idle pass of the host over the whole chain, then the checks: every
+/// list consistent; the program's handlers each called once; every stage
+/// that drew a frame (or whose list has emptied) shows the recomposite.
+void Pass(TScene& s) {
+    s.touched.clear();
+    s.foreignCalls = 0;
+    const bool raised = Guarded([&] { (void)s.app.Idle(); });
+    CheckLists(s, "after a frame");
+    if (raised) {
+        for (auto& place : s.places) {
+            if (!place->stage) continue;
+            if (place->stage->BgrInFrame) Fault("BgrInFrame is still set after an error in a frame");
+            if (place->stage->BgrBusy) Fault("BgrBusy is still set after an error in a frame");
+        }
+        return;
+    }
+    if (s.foreignCalls != s.foreign)
+        Fault("the pass called " + std::to_string(s.foreignCalls) + " of " + std::to_string(s.foreign) +
+              " program handlers");
+    for (auto& place : s.places) {
+        zyn::TZynSpriteBgr* stage = place->stage;
+        if (!stage) continue;
+        if (!stage->BgrBuffersReady) Fault("an idle pass left the buffers unbuilt");
+        if (std::find(s.touched.begin(), s.touched.end(), stage) != s.touched.end()) continue;
+        // A frame that ran shows the recomposite; so does a stage whose list has emptied.
+        if ((stage->BgrRunning && stage->BgrSpriteCount > 0) || stage->BgrSpriteCount == 0) CheckPicture(*place);
+    }
+}
+
+// --- the operations
+
+using TRun = void (*)(TScene&, FuzzedDataProvider&);
+struct TOp {
+    const char* name;
+    TRun run;
+};
+
+void OpFrame(TScene& s, FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 7)) {
         case 0: break;  // the clock stands still
         case 1: s.host.AdvanceSeconds(-in.ConsumeFloatingPointInRange(0.0, 3.0)); break;
@@ -244,196 +423,251 @@ void Frame(TScene& s, FuzzedDataProvider& in) {
         default: s.host.AdvanceSeconds(in.ConsumeFloatingPointInRange(0.0, 0.2)); break;
     }
     Trace("frame at %.17g\n", s.host.Now());
-    bool done = true;
-    const bool raised = Guarded([&] { done = s.app.Idle(); });
-    CheckList(s, "after a frame");
-    if (raised) {
-        if (s.stage->BgrInFrame) Fault("BgrInFrame is still set after an error in a frame");
-        if (s.stage->BgrBusy) Fault("BgrBusy is still set after an error in a frame");
-        return;
-    }
-    if (!s.stage->BgrBuffersReady) Fault("an idle pass left the buffers unbuilt");
-    // A frame that ran shows the recomposite; so does a stage whose list has emptied.
-    if (!done || s.stage->BgrSpriteCount == 0) CheckPicture(s);
+    Pass(s);
 }
 
-void Step(TScene& s, FuzzedDataProvider& in) {
-    const int op = in.ConsumeIntegralInRange(0, 24);
-    if (op <= 4) {
-        Frame(s, in);
+/// An operation on a sprite of the current place, if it has any.
+template <void (*F)(TZynSprite&, FuzzedDataProvider&)>
+void OnSprite(TScene& s, FuzzedDataProvider& in) {
+    if (TZynSprite* sp = s.Sprite(in)) F(*sp, in);
+}
+
+void ShowAt(TZynSprite& sp, FuzzedDataProvider& in) {
+    const TPoint p = Point(in);
+    Trace("%s ShowAt(%d, %d)\n", Name(&sp), p.x, p.y);
+    sp.ShowAt(p);
+}
+void PlaceAt(TZynSprite& sp, FuzzedDataProvider& in) {
+    const TPoint p = Point(in);
+    Trace("%s PlaceAt(%d, %d)\n", Name(&sp), p.x, p.y);
+    sp.PlaceAt(p);
+}
+void MoveLinear(TZynSprite& sp, FuzzedDataProvider& in) {
+    const TPoint from = Point(in), to = Point(in);
+    const double seconds = Real(in, -5, 30);
+    Trace("%s MoveLinear((%d, %d), (%d, %d), %.17g)\n", Name(&sp), from.x, from.y, to.x, to.y, seconds);
+    sp.MoveLinear(from, to, seconds);
+}
+void StartTimed(TZynSprite& sp, FuzzedDataProvider& in) {
+    const double seconds = Real(in, -5, 30);
+    Trace("%s StartTimed(%.17g)\n", Name(&sp), seconds);
+    sp.StartTimed(seconds);
+}
+void StopOrHide(TZynSprite& sp, FuzzedDataProvider& in) {
+    const bool stop = in.ConsumeBool();
+    Trace("%s %s\n", Name(&sp), stop ? "StopMotion" : "Hide");
+    stop ? sp.StopMotion() : sp.Hide();
+}
+void Scale(TZynSprite& sp, FuzzedDataProvider& in) {
+    const double v = Real(in, -4, 4);
+    const int which = in.ConsumeIntegralInRange(0, 2);
+    Trace("%s SetSprScale%s(%.17g)\n", Name(&sp), which == 0 ? "X" : which == 1 ? "Y" : "", v);
+    if (which == 0)
+        sp.SetSprScaleX(v);
+    else if (which == 1)
+        sp.SetSprScaleY(v);
+    else
+        sp.SetSprScale(v);
+}
+void Reference(TZynSprite& sp, FuzzedDataProvider& in) {
+    const bool x = in.ConsumeBool();
+    const Integer v = Int16(in, -20, 20);
+    Trace("%s SetSprRef%s(%d)\n", Name(&sp), x ? "X" : "Y", v);
+    x ? sp.SetSprRefX(v) : sp.SetSprRefY(v);
+}
+void Radii(TZynSprite& sp, FuzzedDataProvider& in) {
+    sp.SprRadiusX = Int16(in, -20, 20);
+    sp.SprRadiusY = Int16(in, -20, 20);
+    Trace("%s radii %d, %d\n", Name(&sp), sp.SprRadiusX, sp.SprRadiusY);
+}
+void Flags(TZynSprite& sp, FuzzedDataProvider& in) {
+    sp.SprColliding = in.ConsumeBool();
+    sp.SprCollStop = in.ConsumeIntegralInRange(0, 3) == 0;
+    sp.SprHideAfter = in.ConsumeBool();
+    sp.SprDragable = in.ConsumeBool();
+    Trace("%s colliding %d, stop %d, hide after %d, dragable %d\n", Name(&sp), sp.SprColliding, sp.SprCollStop,
+          sp.SprHideAfter, sp.SprDragable);
+}
+void TrColour(TZynSprite& sp, FuzzedDataProvider& in) {
+    const desk::TColor c = Colour(in);
+    Trace("%s SetSprTrColor(%d)\n", Name(&sp), c);
+    sp.SetSprTrColor(c);
+}
+void NewPicture(TZynSprite& sp, FuzzedDataProvider& in) {
+    const desk::TBitmap picture = Picture(in, sp.SprTrColor);
+    Trace("%s SetSprSpriteBitmap(%d x %d)\n", Name(&sp), picture.Width(), picture.Height());
+    sp.SetSprSpriteBitmap(picture);
+}
+void Path(TZynSprite& sp, FuzzedDataProvider& in) {
+    const std::size_t k = in.ConsumeIntegralInRange<std::size_t>(0, kPaths.size() - 1);
+    Trace("%s path %zu\n", Name(&sp), k);
+    sp.SprPathFunc = kPaths[k];
+}
+void Callbacks(TZynSprite& sp, FuzzedDataProvider& in) {
+    const std::size_t c = in.ConsumeIntegralInRange<std::size_t>(0, kCollisions.size() - 1);
+    const std::size_t b = in.ConsumeIntegralInRange<std::size_t>(0, kTimeProcs.size() - 1);
+    const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(0, kTimeProcs.size() - 1);
+    Trace("%s callbacks collision %zu, border %zu, no collision %zu\n", Name(&sp), c, b, n);
+    sp.SprOnCollision = kCollisions[c];
+    sp.SprOnBorder = kTimeProcs[b];
+    sp.SprOnNoCollision = kTimeProcs[n];
+}
+void Attach(TZynSprite& sp, FuzzedDataProvider&) {
+    // To the stage of its own form (a sprite attached to another stage stays
+    // in the list of the first one, bound elsewhere).
+    zyn::TZynSpriteBgr* stage = g->Here().stage;
+    if (!stage) return;
+    Trace("%s AttachToBgr\n", Name(&sp));
+    sp.AttachToBgr(stage);
+}
+
+/// An operation on the current place's stage, if it has one.
+template <void (*F)(TScene&, zyn::TZynSpriteBgr&, FuzzedDataProvider&)>
+void OnStage(TScene& s, FuzzedDataProvider& in) {
+    if (zyn::TZynSpriteBgr* stage = s.Here().stage) F(s, *stage, in);
+}
+
+void SwapOrRaise(TScene&, zyn::TZynSpriteBgr& stage, FuzzedDataProvider& in) {
+    const desk::Word a = in.ConsumeIntegralInRange<desk::Word>(0, 9);
+    const desk::Word b =
+        in.ConsumeBool() ? in.ConsumeIntegral<desk::Word>() : in.ConsumeIntegralInRange<desk::Word>(0, 9);
+    const bool swap = in.ConsumeBool();
+    Trace(swap ? "SwapSprites(%u, %u)\n" : "BringToTop(%2$u)\n", unsigned{a}, unsigned{b});
+    swap ? stage.SwapSprites(a, b) : stage.BringToTop(b);
+}
+void StageFlags(TScene&, zyn::TZynSpriteBgr& stage, FuzzedDataProvider& in) {
+    if (in.ConsumeBool())
+        stage.BgrRunning = !stage.BgrRunning;
+    else
+        stage.BgrRespondToMouse = !stage.BgrRespondToMouse;
+    Trace("running %d, mouse %d\n", stage.BgrRunning, stage.BgrRespondToMouse);
+}
+void Mouse(TScene&, zyn::TZynSpriteBgr& stage, FuzzedDataProvider& in) {
+    const auto button = static_cast<desk::TMouseButton>(in.ConsumeIntegralInRange(0, 2));
+    const TPoint p = Point(in);
+    const int kind = in.ConsumeIntegralInRange(0, 2);
+    Trace("mouse %s button %d at (%d, %d)\n", kind == 0 ? "down" : kind == 1 ? "move" : "up",
+          static_cast<int>(button), p.x, p.y);
+    if (kind == 0)
+        stage.DoMouseDown(button, 0, p.x, p.y);
+    else if (kind == 1)
+        stage.DoMouseMove(0, p.x, p.y);
+    else
+        stage.DoMouseUp(button, 0, p.x, p.y);
+}
+void ReadyProc(TScene&, zyn::TZynSpriteBgr& stage, FuzzedDataProvider& in) {
+    const std::size_t k = in.ConsumeIntegralInRange<std::size_t>(0, kReadyProcs.size() - 1);
+    Trace("%s ready procedure %zu\n", stage.Name.c_str(), k);
+    stage.BgrOnReady = kReadyProcs[k];
+}
+void DestroyStage(TScene& s, zyn::TZynSpriteBgr& stage, FuzzedDataProvider&) {
+    Trace("%s destroyed\n", stage.Name.c_str());
+    s.DestroyStage(&stage);
+}
+
+void DestroySprite(TScene& s, FuzzedDataProvider& in) {
+    if (TZynSprite* sp = s.Sprite(in)) {
+        Trace("%s destroyed\n", Name(sp));
+        s.Destroy(sp);
+    }
+}
+void CreateSprite(TScene& s, FuzzedDataProvider& in) {
+    // A sprite that comes after the stage has collected its list: bound by
+    // its guess, never listed, never drawn.
+    if (s.Here().sprites.size() < 12) Trace("%s created\n", Name(s.AddSprite(s.Here(), in)));
+}
+void ScriptValues(TScene& s, FuzzedDataProvider& in) {
+    s.target = s.Sprite(in);
+    s.point = Point(in);
+    s.radius = Real(in, 0, 60);
+    s.scale = Real(in, -3, 3);
+    s.position = in.ConsumeIntegralInRange<desk::Word>(0, 9);
+    s.hideInPath = in.ConsumeBool();
+    s.targetPlace = in.ConsumeIntegralInRange<std::size_t>(0, kMaxPlaces - 1);
+    s.nestedSeconds = in.ConsumeFloatingPointInRange(-1.0, 2.0);
+    Trace("script: target %s, point (%d, %d), radius %.17g, scale %.17g, position %u, hide %d, stage of place %zu, "
+          "nested step %.17g\n",
+          Name(s.target), s.point.x, s.point.y, s.radius, s.scale, unsigned{s.position}, s.hideInPath,
+          s.targetPlace, s.nestedSeconds);
+}
+void NewStage(TScene& s, FuzzedDataProvider& in) {
+    // On a form whose stage is gone (it collects the sprites there), or on a
+    // new form with sprites of its own.
+    if (!s.Here().stage) {
+        s.AddStage(s.Here(), in);
         return;
     }
-    zyn::TZynSpriteBgr& stage = *s.stage;
-    TZynSprite* sp = s.Sprite(in);
-    Guarded([&] {
-        switch (op) {
-            case 5:
-                if (sp) {
-                    const TPoint p = Point(in);
-                    Trace("%s ShowAt(%d, %d)\n", Name(sp), p.x, p.y);
-                    sp->ShowAt(p);
-                }
-                break;
-            case 6:
-                if (sp) {
-                    const TPoint p = Point(in);
-                    Trace("%s PlaceAt(%d, %d)\n", Name(sp), p.x, p.y);
-                    sp->PlaceAt(p);
-                }
-                break;
-            case 7:
-                if (sp) {
-                    const TPoint from = Point(in), to = Point(in);
-                    const double seconds = Real(in, -5, 30);
-                    Trace("%s MoveLinear((%d, %d), (%d, %d), %.17g)\n", Name(sp), from.x, from.y, to.x, to.y,
-                          seconds);
-                    sp->MoveLinear(from, to, seconds);
-                }
-                break;
-            case 8:
-                if (sp) {
-                    const double seconds = Real(in, -5, 30);
-                    Trace("%s StartTimed(%.17g)\n", Name(sp), seconds);
-                    sp->StartTimed(seconds);
-                }
-                break;
-            case 9:
-                if (sp) {
-                    const bool stop = in.ConsumeBool();
-                    Trace("%s %s\n", Name(sp), stop ? "StopMotion" : "Hide");
-                    stop ? sp->StopMotion() : sp->Hide();
-                }
-                break;
-            case 10:
-                if (sp) {
-                    const double v = Real(in, -4, 4);
-                    const int which = in.ConsumeIntegralInRange(0, 2);
-                    Trace("%s SetSprScale%s(%.17g)\n", Name(sp), which == 0 ? "X" : which == 1 ? "Y" : "", v);
-                    if (which == 0)
-                        sp->SetSprScaleX(v);
-                    else if (which == 1)
-                        sp->SetSprScaleY(v);
-                    else
-                        sp->SetSprScale(v);
-                }
-                break;
-            case 11:
-                if (sp) {
-                    const bool x = in.ConsumeBool();
-                    const Integer v = Int16(in, -20, 20);
-                    Trace("%s SetSprRef%s(%d)\n", Name(sp), x ? "X" : "Y", v);
-                    x ? sp->SetSprRefX(v) : sp->SetSprRefY(v);
-                }
-                break;
-            case 12:
-                if (sp) {
-                    sp->SprRadiusX = Int16(in, -20, 20);
-                    sp->SprRadiusY = Int16(in, -20, 20);
-                    Trace("%s radii %d, %d\n", Name(sp), sp->SprRadiusX, sp->SprRadiusY);
-                }
-                break;
-            case 13:
-                if (sp) {
-                    sp->SprColliding = in.ConsumeBool();
-                    sp->SprCollStop = in.ConsumeIntegralInRange(0, 3) == 0;
-                    sp->SprHideAfter = in.ConsumeBool();
-                    sp->SprDragable = in.ConsumeBool();
-                    Trace("%s colliding %d, stop %d, hide after %d, dragable %d\n", Name(sp), sp->SprColliding,
-                          sp->SprCollStop, sp->SprHideAfter, sp->SprDragable);
-                }
-                break;
-            case 14:
-                if (sp) {
-                    const desk::TColor c = Colour(in);
-                    Trace("%s SetSprTrColor(%d)\n", Name(sp), c);
-                    sp->SetSprTrColor(c);
-                }
-                break;
-            case 15:
-                if (sp) {
-                    const desk::TBitmap picture = Picture(in, sp->SprTrColor);
-                    Trace("%s SetSprSpriteBitmap(%d x %d)\n", Name(sp), picture.Width(), picture.Height());
-                    sp->SetSprSpriteBitmap(picture);
-                }
-                break;
-            case 16:
-                if (sp) {
-                    const std::size_t k = in.ConsumeIntegralInRange<std::size_t>(0, kPaths.size() - 1);
-                    Trace("%s path %zu\n", Name(sp), k);
-                    sp->SprPathFunc = kPaths[k];
-                }
-                break;
-            case 17:
-                if (sp) {
-                    const std::size_t c = in.ConsumeIntegralInRange<std::size_t>(0, kCollisions.size() - 1);
-                    const std::size_t b = in.ConsumeIntegralInRange<std::size_t>(0, kTimeProcs.size() - 1);
-                    const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(0, kTimeProcs.size() - 1);
-                    Trace("%s callbacks collision %zu, border %zu, no collision %zu\n", Name(sp), c, b, n);
-                    sp->SprOnCollision = kCollisions[c];
-                    sp->SprOnBorder = kTimeProcs[b];
-                    sp->SprOnNoCollision = kTimeProcs[n];
-                }
-                break;
-            case 18: {
-                const desk::Word a = in.ConsumeIntegralInRange<desk::Word>(0, 9);
-                const desk::Word b = in.ConsumeBool() ? in.ConsumeIntegral<desk::Word>()
-                                                      : in.ConsumeIntegralInRange<desk::Word>(0, 9);
-                const bool swap = in.ConsumeBool();
-                Trace(swap ? "SwapSprites(%u, %u)\n" : "BringToTop(%2$u)\n", unsigned{a}, unsigned{b});
-                swap ? stage.SwapSprites(a, b) : stage.BringToTop(b);
-                break;
-            }
-            case 19:
-                if (in.ConsumeBool())
-                    stage.BgrRunning = !stage.BgrRunning;
-                else
-                    stage.BgrRespondToMouse = !stage.BgrRespondToMouse;
-                Trace("running %d, mouse %d\n", stage.BgrRunning, stage.BgrRespondToMouse);
-                break;
-            case 20: {
-                const auto button = static_cast<desk::TMouseButton>(in.ConsumeIntegralInRange(0, 2));
-                const TPoint p = Point(in);
-                const int kind = in.ConsumeIntegralInRange(0, 2);
-                Trace("mouse %s button %d at (%d, %d)\n", kind == 0 ? "down" : kind == 1 ? "move" : "up",
-                      static_cast<int>(button), p.x, p.y);
-                if (kind == 0)
-                    stage.DoMouseDown(button, 0, p.x, p.y);
-                else if (kind == 1)
-                    stage.DoMouseMove(0, p.x, p.y);
-                else
-                    stage.DoMouseUp(button, 0, p.x, p.y);
-                break;
-            }
-            case 21:
-                if (sp) {
-                    Trace("%s destroyed\n", Name(sp));
-                    s.Destroy(sp);
-                }
-                break;
-            case 22:
-                // A sprite that comes after the stage has collected its list:
-                // bound by its guess, never listed, never drawn.
-                if (s.sprites.size() < 12) Trace("%s created\n", Name(s.AddSprite(in)));
-                break;
-            case 23:
-                s.target = s.Sprite(in);
-                s.point = Point(in);
-                s.radius = Real(in, 0, 60);
-                s.scale = Real(in, -3, 3);
-                s.position = in.ConsumeIntegralInRange<desk::Word>(0, 9);
-                s.hideInPath = in.ConsumeBool();
-                Trace("script: target %s, point (%d, %d), radius %.17g, scale %.17g, position %u, hide %d\n",
-                      Name(s.target), s.point.x, s.point.y, s.radius, s.scale, unsigned{s.position}, s.hideInPath);
-                break;
-            default:
-                if (sp) {
-                    Trace("%s AttachToBgr\n", Name(sp));
-                    sp->AttachToBgr(&stage);
-                }
-                break;
-        }
-    });
-    CheckList(s, "after an operation");
+    if (s.places.size() >= kMaxPlaces) return;
+    auto& place = *s.places.emplace_back(std::make_unique<TPlace>());
+    s.AddStage(place, in);
+    const int count = in.ConsumeIntegralInRange(0, 4);
+    for (int i = 0; i < count; ++i) s.AddSprite(place, in);
+    s.current = s.places.size() - 1;
+}
+void SelectPlace(TScene& s, FuzzedDataProvider& in) {
+    s.current = in.ConsumeIntegralInRange<std::size_t>(0, s.places.size() - 1);
+    Trace("place %zu\n", s.current);
+}
+void InstallForeign(TScene& s, FuzzedDataProvider&) {
+    if (s.foreign >= kMaxForeign) return;
+    ++s.foreign;
+    s.app.OnIdle = TForeign{++s.foreignIds, s.app.OnIdle};
+    Trace("program handler %d installed\n", s.foreignIds);
+}
+void RemoveForeign(TScene& s, FuzzedDataProvider&) {
+    const auto* top = s.app.OnIdle.target<TForeign>();
+    if (!top) return;
+    Trace("program handler %d removed\n", top->id);
+    desk::TIdleEvent saved = top->saved;
+    s.app.OnIdle = std::move(saved);
+    --s.foreign;
+}
+
+// Operations 0 to 24 keep the numbers they had as cases of one switch.
+constexpr std::array<TOp, 33> kOps = {{
+    {"frame", OpFrame},
+    {"frame", OpFrame},
+    {"frame", OpFrame},
+    {"frame", OpFrame},
+    {"frame", OpFrame},
+    {"show at", OnSprite<ShowAt>},
+    {"place at", OnSprite<PlaceAt>},
+    {"move linear", OnSprite<MoveLinear>},
+    {"start timed", OnSprite<StartTimed>},
+    {"stop or hide", OnSprite<StopOrHide>},
+    {"scale", OnSprite<Scale>},
+    {"reference point", OnSprite<Reference>},
+    {"radii", OnSprite<Radii>},
+    {"flags", OnSprite<Flags>},
+    {"transparent colour", OnSprite<TrColour>},
+    {"picture", OnSprite<NewPicture>},
+    {"path function", OnSprite<Path>},
+    {"callbacks", OnSprite<Callbacks>},
+    {"swap or bring to top", OnStage<SwapOrRaise>},
+    {"running or mouse flag", OnStage<StageFlags>},
+    {"mouse", OnStage<Mouse>},
+    {"destroy sprite", DestroySprite},
+    {"create sprite", CreateSprite},
+    {"script values", ScriptValues},
+    {"attach", OnSprite<Attach>},
+    {"new stage", NewStage},
+    {"destroy stage", OnStage<DestroyStage>},
+    {"install program handler", InstallForeign},
+    {"remove program handler", RemoveForeign},
+    {"select place", SelectPlace},
+    {"ready procedure", OnStage<ReadyProc>},
+    {"frame", OpFrame},
+    {"frame", OpFrame},
+}};
+
+void Step(TScene& s, FuzzedDataProvider& in) {
+    const TOp& op = kOps[in.ConsumeIntegralInRange<std::size_t>(0, kOps.size() - 1)];
+    if (op.run == OpFrame) {
+        op.run(s, in);
+        return;
+    }
+    Guarded([&] { op.run(s, in); });
+    CheckLists(s, "after an operation");
 }
 
 }  // namespace
@@ -446,29 +680,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g = &scene;
         scene.host.RecordRepaints = false;
         scene.host.SetTime(in.ConsumeFloatingPointInRange(0.0, 1.0));
-        scene.stage = new zyn::TZynSpriteBgr(scene.form.get());  // the form owns it
-        scene.stage->SetParent(scene.form.get());
-        const int w = in.ConsumeIntegralInRange(1, 64), h = in.ConsumeIntegralInRange(1, 64);
-        if (in.ConsumeIntegralInRange(0, 7) == 0) {
-            scene.stage->SetBounds(0, 0, w, h);  // no picture: a blank one is made when needed
-        } else {
-            auto background = std::make_unique<desk::TBitmap>(w, h);
-            TNoise noise{in.ConsumeIntegral<std::uint64_t>() | 1};
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    background->SetRawPixel(x, y, noise.Next() & desk::AllBits(background->PixelFormat()));
-            scene.stage->Picture().SetGraphic(std::move(background));
-        }
-        Trace("stage %d x %d, %s\n", w, h, scene.stage->Picture().Graphic() ? "picture" : "no picture");
+        TPlace& first = *scene.places.emplace_back(std::make_unique<TPlace>());
+        scene.AddStage(first, in);
         const int count = in.ConsumeIntegralInRange(0, 8);
-        for (int i = 0; i < count; ++i) Guarded([&] { scene.AddSprite(in); });
+        for (int i = 0; i < count; ++i) Guarded([&] { scene.AddSprite(first, in); });
 
         for (int steps = 0; steps < 600 && in.remaining_bytes() > 0; ++steps) Step(scene, in);
-        // A last frame with the clock moved on, checked like every other.
+        // A last pass with the clock moved on, checked like every other.
         scene.host.AdvanceSeconds(0.02);
-        bool done = true;
-        if (!Guarded([&] { done = scene.app.Idle(); }) && (!done || scene.stage->BgrSpriteCount == 0))
-            CheckPicture(scene);
+        Pass(scene);
+        // The forms go in an order the script chose; stages and sprites
+        // left alive go with them.
+        if (in.ConsumeBool()) std::reverse(scene.places.begin(), scene.places.end());
+        scene.places.clear();
+        scene.foreignCalls = 0;
+        if (!Guarded([&] { (void)scene.app.Idle(); }) && scene.foreignCalls != scene.foreign)
+            Fault("after every stage had gone the pass called " + std::to_string(scene.foreignCalls) + " of " +
+                  std::to_string(scene.foreign) + " program handlers");
         g = nullptr;
     }
     desk::SetDisplayFormat(desk::TPixelFormat::pf32bit);

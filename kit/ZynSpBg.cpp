@@ -89,12 +89,40 @@ TZynSprite* TZynSpriteList::operator[](int Position) const {
 // ---------------------------------------------------------------------------
 // Construction
 
+/// What every copy of a stage's idle handler refers to: the stage while it
+/// lives, then the handler it had saved when it went.
+struct TZynSpriteBgr::TIdleLink {
+    TZynSpriteBgr* Stage;
+    desk::TIdleEvent After;
+};
+
 /// The stage's idle handler as installed in the application; identifiable,
 /// so that a stage going out of order can be taken out of the chain.
 struct TZynSpriteBgr::TIdleHook {
-    TZynSpriteBgr* Stage;
-    void operator()(desk::TObject* Sender, bool& Done) const { Stage->BgrIdle(Sender, Done); }
+    std::shared_ptr<TIdleLink> Link;
+    void operator()(desk::TObject* Sender, bool& Done) const {
+        // The slot holding this handler may be overwritten during the call.
+        const std::shared_ptr<TIdleLink> link = Link;
+        if (link->Stage)
+            link->Stage->BgrIdle(Sender, Done);
+        else if (link->After)
+            link->After(Sender, Done);
+    }
 };
+
+TZynSpriteBgr* TZynSpriteBgr::StageOf(const desk::TIdleEvent& Handler) {
+    const auto* hook = Handler.target<TIdleHook>();
+    return hook ? hook->Link->Stage : nullptr;
+}
+
+bool TZynSpriteBgr::IsHookOf(const desk::TIdleEvent& Handler, const TIdleLink* Link) {
+    const auto* hook = Handler.target<TIdleHook>();
+    return hook && hook->Link.get() == Link;
+}
+
+void TZynSpriteBgr::PassOn(const TIdleLink& Link, bool& Done) {
+    if (Link.After) Link.After(desk::Application, Done);
+}
 
 TZynSpriteBgr::TZynSpriteBgr(TComponent* Owner) : desk::TImage(Owner) {
     SetWidth(1);
@@ -114,13 +142,16 @@ TZynSpriteBgr::TZynSpriteBgr(TComponent* Owner) : desk::TImage(Owner) {
     OnMouseUp = UpHandler(*this);
     SetControlStyle(ControlStyle() | desk::csOpaque);
     BgrRateStart = desk::Time();
+    link_ = std::make_shared<TIdleLink>(TIdleLink{this, {}});
     if (desk::Application) {
         BgrSavedIdle = desk::Application->OnIdle;
-        desk::Application->OnIdle = TIdleHook{this};
+        if (TZynSpriteBgr* before = StageOf(BgrSavedIdle)) before->savedBy_ = link_;
+        desk::Application->OnIdle = TIdleHook{link_};
     }
 }
 
 TZynSpriteBgr::~TZynSpriteBgr() {
+    life_.EndLife();
     Unhook();
     BgrWorkBitmap.reset();
     BgrBackBitmap.reset();
@@ -138,24 +169,26 @@ TZynSpriteBgr::~TZynSpriteBgr() {
 }
 
 void TZynSpriteBgr::Unhook() {
-    if (!desk::Application) return;
-    desk::TIdleEvent& installed = desk::Application->OnIdle;
-    const auto* top = installed.target<TIdleHook>();
-    if (top && top->Stage != this) {
-        // A later stage is installed and calls this one through the chain:
-        // let the stage that saved this one call this one's predecessor, so
-        // that no stage keeps calling a destroyed one.
-        for (TZynSpriteBgr* stage = top->Stage; stage;) {
-            const auto* next = stage->BgrSavedIdle.target<TIdleHook>();
-            if (!next) break;
-            if (next->Stage == this) {
-                stage->BgrSavedIdle = BgrSavedIdle;
-                return;
-            }
-            stage = next->Stage;
-        }
+    TIdleLink& own = *link_;
+    own.Stage = nullptr;
+    // Copies of this stage's handler that the program keeps pass on to what
+    // this stage called.
+    own.After = BgrSavedIdle;
+    TZynSpriteBgr* before = StageOf(BgrSavedIdle);
+    const std::shared_ptr<TIdleLink> saverLink = savedBy_.lock();
+    if (TZynSpriteBgr* saver = saverLink ? saverLink->Stage : nullptr;
+        saver && IsHookOf(saver->BgrSavedIdle, &own)) {
+        // A later stage calls this one: it calls this one's predecessor now.
+        saver->BgrSavedIdle = BgrSavedIdle;
+        if (before) before->savedBy_ = saverLink;
+        return;
     }
-    installed = BgrSavedIdle;
+    if (before) before->savedBy_.reset();
+    if (desk::Application && IsHookOf(desk::Application->OnIdle, &own))
+        desk::Application->OnIdle = BgrSavedIdle;
+    // Otherwise a handler of the program's is installed above this stage; it
+    // is the program's to keep, and any copy of this stage's handler it calls
+    // passes the call on.
 }
 
 void TZynSpriteBgr::BuildBuffers() {
@@ -163,7 +196,13 @@ void TZynSpriteBgr::BuildBuffers() {
     // BgrBuffersReady is set; the bitmaps are sized by then.
     if (building_) return;
     building_ = true;
-    const TFlagReset done(building_);
+    struct TDone {
+        TZynSpriteBgr& stage;
+        detail::TLifeWatch alive{stage.life_};
+        ~TDone() {
+            if (alive) stage.building_ = false;
+        }
+    } done{*this};
     BgrBackBitmap->SetWidth(Width());
     BgrBackBitmap->SetHeight(Height());
     BgrWorkBitmap->SetWidth(Width());
@@ -177,7 +216,7 @@ void TZynSpriteBgr::BuildBuffers() {
     CollectSprites(Parent());
     if (BgrRespondToMouse) SetControlStyle(ControlStyle() | desk::csCaptureMouse);
     if (BgrOnReady) BgrOnReady();
-    BgrBuffersReady = true;
+    if (done.alive) BgrBuffersReady = true;
 }
 
 void TZynSpriteBgr::CollectSprites(TComponent* Container) {
@@ -377,7 +416,23 @@ void TZynSpriteBgr::FlushGoneArea() {
 // Frame loop
 
 void TZynSpriteBgr::BgrIdle(desk::TObject* /*Sender*/, bool& Done) {
-    if (!BgrBuffersReady) BuildBuffers();
+    if (inPass_) {
+        // Entered again from within its own pass: no frame inside a frame.
+        if (BgrSavedIdle) BgrSavedIdle(this, Done);
+        return;
+    }
+    // The program's code may destroy this stage at any step; what the pass
+    // goes on to then is kept in the link.
+    const std::shared_ptr<TIdleLink> link = link_;
+    const detail::TLifeWatch alive(life_);
+    inPass_ = true;
+    try {
+        if (!BgrBuffersReady) BuildBuffers();
+    } catch (...) {
+        if (alive) inPass_ = false;
+        throw;
+    }
+    if (!alive) return PassOn(*link, Done);
     try {
         if (BgrRunning && !BgrBusy && BgrSpriteCount > 0) {
             BgrInFrame = true;
@@ -385,14 +440,19 @@ void TZynSpriteBgr::BgrIdle(desk::TObject* /*Sender*/, bool& Done) {
             EraseAll();
             const double T = desk::Time();
             CollisionPass(T);
-            AdvanceAll(T);
-            PresentAll();
+            if (alive) AdvanceAll(T);
+            if (alive) PresentAll();
         }
     } catch (...) {
+        if (!alive) {
+            PassOn(*link, Done);
+            throw;
+        }
         KeepPendingAreas();
         CloseIdle(Done);
         throw;
     }
+    if (!alive) return PassOn(*link, Done);
     CloseIdle(Done);
 }
 
@@ -412,6 +472,7 @@ void TZynSpriteBgr::KeepPendingAreas() {
 void TZynSpriteBgr::CloseIdle(bool& Done) {
     MeasureRate(desk::Time());
     BgrInFrame = false;
+    inPass_ = false;
     if (gapsPending_) CloseGaps();
     if (BgrSavedIdle) BgrSavedIdle(this, Done);
 }
@@ -447,9 +508,12 @@ void TZynSpriteBgr::EraseAll() {
 }
 
 void TZynSpriteBgr::AdvanceAll(double T) {
+    const detail::TLifeWatch alive(life_);
     const int count = BgrSpriteCount;
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
         if (TZynSprite* sprite = BgrSprites[i]) sprite->Advance(T);
+        if (!alive) return;  // a path function destroyed the stage
+    }
     MendGoneArea();
 }
 
@@ -470,7 +534,11 @@ void TZynSpriteBgr::PresentAll() {
 // Compositing
 
 void TZynSpriteBgr::EraseRect(const TRect& R) {
-    if (!BgrBuffersReady) BuildBuffers();
+    if (!BgrBuffersReady) {
+        const detail::TLifeWatch alive(life_);
+        BuildBuffers();
+        if (!alive) return;  // by the ready procedure
+    }
     if (!HasImage(BgrWorkBitmap) || !HasImage(BgrBackBitmap)) return;
     desk::TCanvas& work = BgrWorkBitmap->Canvas();
     work.CopyMode = desk::SRCCOPY;
@@ -498,7 +566,11 @@ void TZynSpriteBgr::BlitSprite(const TRect& R, const TBitmap* Mask, const TBitma
 }
 
 void TZynSpriteBgr::PresentRects(const desk::TSprRectPair& Rects) {
-    if (!BgrBuffersReady) BuildBuffers();
+    if (!BgrBuffersReady) {
+        const detail::TLifeWatch alive(life_);
+        BuildBuffers();
+        if (!alive) return;
+    }
     const TRect& oldRect = Rects.OldRect;
     const TRect& newRect = Rects.NewRect;
     TRect overlap;
@@ -552,15 +624,23 @@ void TZynSpriteBgr::CollisionPass(double T) {
     if (count < 2) return;
     TCollisionMarks marks;
     for (int i = 1; i <= count; ++i) marks[i] = false;
-    // Every use reads the list again: a callback may have rearranged it.
+    // Every use reads the list again: a callback may have rearranged it, or
+    // destroyed sprites (their places are empty) or the stage itself.
+    const detail::TLifeWatch alive(life_);
     for (int i = count; i >= 2; --i) {
         bool stop = false;
         if (TZynSprite* self = BgrSprites[i]; self && self->SprColliding) {
-            if (self->SprOnBorder && self->TouchesBorder(T)) self->SprOnBorder(T);
+            // A sprite that its path function destroys touches no border.
+            if (self->SprOnBorder && self->TouchesBorder(T) && alive && self->SprOnBorder)
+                self->SprOnBorder(T);
+            if (!alive) return;
             for (int j = i - 1; j >= 1; --j) {
                 TZynSprite* s = BgrSprites[i];
                 TZynSprite* o = BgrSprites[j];
-                if (!s || !o || !s->CollidesWith(o, T)) continue;
+                if (!s || !o) continue;
+                const bool collide = s->CollidesWith(o, T);
+                if (!alive) return;
+                if (!collide) continue;
                 marks[i] = true;
                 marks[j] = true;
                 s = BgrSprites[i];
@@ -569,6 +649,7 @@ void TZynSpriteBgr::CollisionPass(double T) {
                     s->SprOnCollision(o, T);
                 else if (o && o->SprOnCollision)
                     o->SprOnCollision(s, T);
+                if (!alive) return;
                 s = BgrSprites[i];
                 o = BgrSprites[j];
                 if ((s && s->SprCollStop) || (o && o->SprCollStop)) {
@@ -578,6 +659,7 @@ void TZynSpriteBgr::CollisionPass(double T) {
             }
             TZynSprite* s = BgrSprites[i];
             if (!marks[i] && s && s->SprOnNoCollision) s->SprOnNoCollision(T);
+            if (!alive) return;
         }
         if (stop) return;
         if (i == 2) {

@@ -12,8 +12,24 @@
 // so several stages chain. One frame: EraseAll, one clock reading T,
 // CollisionPass(T), AdvanceAll(T), PresentAll. Only the sprites' own
 // rectangles are restored, drawn and copied to the visible picture.
+//
+// Lifetime and re-entry. Each stage knows which stage, if any, saved its idle
+// handler, so a stage destroyed in any order takes itself out of the chain:
+// the installed one puts its saved handler back, a saved one hands its saved
+// handler to the stage that saved it. A copy of a stage's handler kept by the
+// program (a handler of its own that chains by hand) stays safe to call after
+// the stage is gone: it passes the call on to the handler the stage had saved.
+// The program's code may destroy any sprite or stage from any callback, path
+// function or the ready procedure, also the stage whose frame is running: the
+// frame then ends at once without touching the stage, and the pass goes on to
+// the handler the stage had saved. An idle pass that comes back into a stage
+// while its own pass runs (a callback's modal dialog runs a message loop)
+// draws no frame there, is not counted by the rate measurement, and goes on
+// to the saved handler, so other stages and the program's handlers keep
+// running while the dialog is open.
 #pragma once
 
+#include "ZynLife.h"
 #include "ZynSprt.h"
 
 #include "desk/Classes.h"
@@ -119,8 +135,11 @@ public:
     /// 1 x 1, AutoSize, running, mouse handlers bound, opaque, idle hook
     /// installed (the previous handler saved in BgrSavedIdle).
     explicit TZynSpriteBgr(desk::TComponent* Owner);
-    /// Puts BgrSavedIdle back as the application's idle handler, frees the
-    /// bitmaps and unbinds the sprites bound to it.
+    /// Takes the stage out of the idle chain (the installed stage puts
+    /// BgrSavedIdle back as the application's idle handler; a stage that
+    /// another one saved hands BgrSavedIdle to that one), frees the bitmaps
+    /// and unbinds the sprites bound to it. Allowed from any of the program's
+    /// code that the stage's own frame runs.
     ~TZynSpriteBgr() override;
 
     /// Sizes and fills the off-screen bitmaps from Picture, collects the
@@ -141,7 +160,8 @@ public:
     /// The idle handler: builds the buffers if needed, draws one frame while
     /// running, not busy and with sprites (then Done := false), measures the
     /// rate and calls BgrSavedIdle with this stage as Sender. An error in the
-    /// frame reaches the caller after those closing steps.
+    /// frame reaches the caller after those closing steps. Called again while
+    /// its pass runs (a nested message loop), it only calls BgrSavedIdle.
     void BgrIdle(desk::TObject* Sender, bool& Done);
     /// EraseOld of every listed sprite.
     void EraseAll();
@@ -199,6 +219,14 @@ protected:
 private:
     friend class TZynSprite;
     struct TIdleHook;
+    struct TIdleLink;
+    /// The live stage whose idle handler `Handler` is, or null.
+    [[nodiscard]] static TZynSpriteBgr* StageOf(const desk::TIdleEvent& Handler);
+    /// `Handler` is the idle handler of the stage `Link` belongs to.
+    [[nodiscard]] static bool IsHookOf(const desk::TIdleEvent& Handler, const TIdleLink* Link);
+    /// What a pass goes on to once its stage has gone: the handler the stage
+    /// had saved, with the application as Sender.
+    static void PassOn(const TIdleLink& Link, bool& Done);
     /// A sprite the stage listed, with its component address taken while it
     /// was whole: a notification of its going can then be matched without
     /// converting a pointer to the half-destroyed sprite.
@@ -239,6 +267,16 @@ private:
     /// A sprite left the list during a frame; CloseGaps runs after it.
     bool gapsPending_ = false;
     bool building_ = false;
+    /// The stage's own part of an idle pass runs (buffers, frame, rate).
+    bool inPass_ = false;
+    /// The stage as its idle handler knows it; shared with every copy of the
+    /// handler, it outlives the stage.
+    std::shared_ptr<TIdleLink> link_;
+    /// The link of the stage whose BgrSavedIdle holds this stage's handler.
+    std::weak_ptr<TIdleLink> savedBy_;
+    /// Tells the frame code, after each call of the program's code, whether
+    /// the stage is still there.
+    detail::TLife life_;
     /// Calls counted beyond BgrFrameCount's 100 in a window kept open because
     /// it filled within one second.
     std::uint64_t rateOverflow_ = 0;

@@ -57,6 +57,7 @@ TZynSprite::TZynSprite(desk::TComponent* Owner) : desk::TGraphicControl(Owner) {
 }
 
 TZynSprite::~TZynSprite() {
+    life_.EndLife();
     ReleasePictures();
     SprSpriteBitmap.reset();
     // Leave the stage while this sprite is whole: it notes where the picture
@@ -318,7 +319,9 @@ TPoint TZynSprite::PosAt(double T) {
     if (!SprMoving) return SprMoved ? SprPos : TopLeftToPos({Left(), Top()});
     if (SprOnPath && SprDuration >= 0 && e > SprDuration) SprOnPath = false;
     if (SprOnPath && SprPathFunc && (SprDuration < 0 || e < SprDuration)) {
+        const detail::TLifeWatch alive(life_);
         const TPoint p = SprPathFunc(T);
+        if (!alive) return p;
         return SprDragging ? SprPos : p;
     }
     if (SprDragging) return SprPos;
@@ -343,10 +346,12 @@ void TZynSprite::PlaceBounds(TPoint P) {
 
 void TZynSprite::Advance(double T) {
     if (!SprReady) EnsureReady();
+    const detail::TLifeWatch alive(life_);
     if (SprShowing) {
         const TRect previous = drawnRect_;
         SprElapsed = T - SprStartTime;
         const TPoint p = PosAt(T);
+        if (!alive) return;  // destroyed by its path function
         SprMoved = false;
         // A rebuild of the pictures between frames moves SprDrawRect away from
         // the drawn place; such a sprite is re-placed like a moved one.
@@ -377,6 +382,7 @@ void TZynSprite::Advance(double T) {
     } else if (SprMoving) {
         SprElapsed = T - SprStartTime;
         const TPoint p = PosAt(T);
+        if (!alive) return;
         SprMoved = false;
         PlaceBounds(p);
         SprPos = p;
@@ -386,7 +392,13 @@ void TZynSprite::Advance(double T) {
 
 void TZynSprite::EraseOld() {
     if (!SprBgrKnown) GuessBgr();
-    if (SprDrawn && SprBgr) SprBgr->EraseRect(drawnRect_);
+    if (SprDrawn && SprBgr) {
+        // The first erase builds the stage's buffers, and its ready
+        // procedure may destroy this sprite.
+        const detail::TLifeWatch alive(life_);
+        SprBgr->EraseRect(drawnRect_);
+        if (!alive) return;
+    }
     SprDrawn = false;
 }
 
@@ -444,8 +456,13 @@ TPoint TZynSprite::GrabOffset(TPoint P) const {
 
 bool TZynSprite::CollidesWith(TZynSprite* Other, double T) {
     if (!SprColliding || !Other->SprColliding) return false;
+    // Either position may call a path function, which may destroy either sprite.
+    const detail::TLifeWatch thisAlive(life_);
+    const detail::TLifeWatch otherAlive(Other->life_);
     const TPoint a = PosAt(T);
+    if (!thisAlive || !otherAlive) return false;
     const TPoint b = Other->PosAt(T);
+    if (!thisAlive || !otherAlive) return false;
     const Integer dx = Sub16(a.x, b.x);
     if (Reach(SprRadiusX, SprScaleX) + Reach(Other->SprRadiusX, Other->SprScaleX) <
         desk::Check16(std::abs(dx)))
@@ -465,7 +482,9 @@ bool TZynSprite::CollidesWith(TZynSprite* Other, double T) {
 
 bool TZynSprite::TouchesBorder(double T) {
     if (!SprColliding) return false;
+    const detail::TLifeWatch alive(life_);
     const TPoint p = PosAt(T);
+    if (!alive) return false;
     // Without a stage there is no edge to touch.
     if (!SprBgr) return false;
     const double rx = Reach(SprRadiusX, SprScaleX);

@@ -17,6 +17,8 @@
 // seconds.
 #pragma once
 
+#include "ZynLife.h"
+
 #include "desk/Classes.h"
 #include "desk/Controls.h"
 #include "desk/Graphics.h"
@@ -159,7 +161,9 @@ public:
     /// Releases the pictures (stopping a motion), frees the picture, and lets
     /// the stage forget the sprite: it leaves the list (within a frame, once
     /// that frame is over) and its picture is taken off the stage by the
-    /// frame running, or else by the next one.
+    /// frame running, or else by the next one. A sprite may be destroyed from
+    /// any callback or path function, also its own: the operation that called
+    /// the program's code ends without touching it.
     ~TZynSprite() override;
 
     // --- binding and state (stage component) ----------------------------------
@@ -225,7 +229,8 @@ public:
     /// unbounded) and shows the sprite.
     void StartTimed(double Seconds);
     /// Position of the reference point for time T. Ends an expired bounded
-    /// path; calls the path function.
+    /// path; calls the path function (a sprite the path function destroys
+    /// yields the function's point).
     desk::TPoint PosAt(double T);
     /// One frame step: brings the sprite to time T, re-places and draws it
     /// into the stage's work buffer, records SprOldRect and SprNewRect.
@@ -245,9 +250,11 @@ public:
     [[nodiscard]] bool HitTest(desk::TPoint P) const;
     /// P minus the stage position of the reference point, or (0, 0) on a miss.
     [[nodiscard]] desk::TPoint GrabOffset(desk::TPoint P) const;
-    /// The collision ellipses of both sprites overlap at time T.
+    /// The collision ellipses of both sprites overlap at time T. False when a
+    /// path function called for the test destroys either sprite.
     [[nodiscard]] bool CollidesWith(TZynSprite* Other, double T);
-    /// The collision reach touches an edge of the stage at time T.
+    /// The collision reach touches an edge of the stage at time T. False when
+    /// the path function destroys the sprite.
     [[nodiscard]] bool TouchesBorder(double T);
 
     // --- published class facts ------------------------------------------------------
@@ -276,6 +283,9 @@ private:
     /// SprBgr as a component, taken while the stage was whole: the
     /// notification of its going is matched against this address.
     const desk::TComponent* bgrLink_ = nullptr;
+    /// Tells the kit code that called a program's code whether the sprite
+    /// is still there.
+    detail::TLife life_;
 };
 
 }  // namespace zyn

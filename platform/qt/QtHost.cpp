@@ -201,10 +201,13 @@ THostCore::THostCore(int& argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     idleTimer_.setInterval(0);
     QObject::connect(&idleTimer_, &QTimer::timeout, &anchor_, [this] { IdleTick(); });
+    nestedTimer_.setInterval(0);
+    QObject::connect(&nestedTimer_, &QTimer::timeout, &anchor_, [this] { IdleTick(); });
 }
 
 THostCore::~THostCore() {
     idleTimer_.stop();
+    nestedTimer_.stop();
     for (TForm* form : std::exchange(forms_, {})) {
         if (QWidget* w = WidgetOf(*form)) {
             Unlink(*w);
@@ -237,6 +240,7 @@ int THostCore::Run(TApplication& app) {
     }
 
     idleTimer_.stop();
+    nestedTimer_.stop();
     QCoreApplication::instance()->removeEventFilter(&wakeFilter_);
     QObject::disconnect(blockHook);
     loop_ = nullptr;
@@ -267,22 +271,36 @@ void THostCore::Fail(const std::exception* e) noexcept {
 // Idle time
 
 void THostCore::IdleTick() {
-    // No nested idle call from a modal loop inside a frame.
-    if (inIdle_ || app_ == nullptr || suspended_ > 0) return;
-    bool done = true;
-    inIdle_ = true;
-    Dispatch([&] { done = app_->Idle(); });
-    inIdle_ = false;
-    if (done && running_) {
-        idleTimer_.stop();
-        waiting_ = true;
+    // A modal loop that an idle handler runs (a dialog shown from a frame)
+    // gets idle calls too, as any message loop does; an idle handler that
+    // must not run inside itself guards itself (the kit's stage does). Qt
+    // fires no timer again while its own handler runs, so the calls inside
+    // that loop come from a second timer; a loop nested deeper gets none.
+    if (app_ == nullptr || idleDepth_ > 1) return;
+    if (suspended_ > 0) {
+        nestedTimer_.stop();  // an error box inside an idle call
+        return;
     }
+    QTimer& timer = idleDepth_ == 0 ? idleTimer_ : nestedTimer_;
+    if (++idleDepth_ == 1) nestedTimer_.start();
+    bool done = true;
+    Dispatch([&] { done = app_->Idle(); });
+    if (--idleDepth_ == 0) nestedTimer_.stop();
+    if (!running_) return;
+    if (done) {
+        timer.stop();
+        waiting_ = true;
+        return;
+    }
+    // A nested call that left Done true may have stopped the calls meanwhile.
+    waiting_ = false;
+    if (!timer.isActive()) timer.start();
 }
 
 void THostCore::Wake() {
     if (!waiting_ || suspended_ > 0) return;
     waiting_ = false;
-    idleTimer_.start();
+    (idleDepth_ > 0 ? nestedTimer_ : idleTimer_).start();
 }
 
 bool TWakeFilter::eventFilter(QObject*, QEvent* event) {

@@ -14,7 +14,8 @@
 //   while a button is held outside the control;
 // - the application's Idle() whenever the event queue is empty: continuously
 //   while it asks for more, otherwise not again until the next input or
-//   posted user event (the process sleeps meanwhile);
+//   posted user event (the process sleeps meanwhile); also inside a modal
+//   loop that an idle handler runs (a message box shown from a frame);
 // - errors escaping a handler or an idle pass are shown in a message box and
 //   end the program with exit code 1; closing the main window ends it with 0;
 // - MB_ICONASTERISK and the default sound through the desktop's event sounds

@@ -181,13 +181,14 @@ private:
     TSoundPlayer sound_;
     QObject anchor_;  // context of queued calls
     QTimer idleTimer_;
+    QTimer nestedTimer_;  // idle calls inside a modal loop of an idle call
     TWakeFilter wakeFilter_{*this};
 
     TApplication* app_ = nullptr;
     QEventLoop* loop_ = nullptr;
     bool running_ = false;
     bool waiting_ = false;   // Done stayed true: no idle calls until an event
-    bool inIdle_ = false;
+    int idleDepth_ = 0;      // idle calls in progress (2: one inside a modal loop)
     int suspended_ = 0;      // error boxes open
     int depth_ = 0;          // dispatches in progress
     bool flushScheduled_ = false;

@@ -1,7 +1,10 @@
-// Sprites destroyed while a frame walks the list, and stages and sprites
-// destroyed in either order.
+// Sprites destroyed while a frame walks the list, stages destroyed from
+// their own frames, stages and sprites destroyed in either order, and the
+// idle chain with the program's own handlers between and above stages.
 #include "KitSupport.h"
 
+#include <map>
+#include <sstream>
 #include <utility>
 
 namespace kittest {
@@ -212,6 +215,196 @@ TEST_F(DestructionOrderTest, SpriteAttachedElsewhereStillLeavesTheFirstStagesLis
     first.reset();
     EXPECT_TRUE(Frame()) << "the second stage lists nothing";
 }
+
+// --- a path function that runs inside a pair test destroys a sprite of the pair
+
+struct PairVictimCase {
+    const char* name;
+    const char* victim;
+    bool dColliding;  // D tests against C first; otherwise C tests against B first
+    const char* order;
+};
+
+class DestroyedInAPairTestTest : public DestroyedInFrameTest,
+                                 public ::testing::WithParamInterface<PairVictimCase> {};
+
+TEST_P(DestroyedInAPairTestTest, PassAndFrameGoOnWithoutTheVictim) {
+    const PairVictimCase& c = GetParam();
+    LoadFour();
+    CollideAll();
+    Spr("D").SprColliding = c.dColliding;
+    pathVictim = &Spr(c.victim);
+    EXPECT_FALSE(Frame());
+    EXPECT_EQ(pathVictim, nullptr) << "the path function ran";
+    ExpectWholeAfterFrame(c.order);
+    Spr("A").ShowAt({20, 90});
+    EXPECT_FALSE(Frame());
+    ExpectWholeAfterFrame(c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Victims, DestroyedInAPairTestTest,
+    ::testing::Values(PairVictimCase{"TestingSprite", "D", true, "A,B,C"},
+                      PairVictimCase{"OtherWhosePathRuns", "C", true, "A,B,D"},
+                      PairVictimCase{"TestingSpriteWhosePathRuns", "C", false, "A,B,D"},
+                      PairVictimCase{"OtherOfThePathsSprite", "B", false, "A,C,D"}),
+    [](const ::testing::TestParamInfo<PairVictimCase>& c) { return std::string(c.param.name); });
+
+// --- a callback destroys its own stage
+
+int previousCalls = 0;
+
+void DestroyStage() { std::unique_ptr<TZynSpriteBgr> gone(std::exchange(form1->ZynSpriteBgr1, nullptr)); }
+
+struct StageVictimCase {
+    const char* name;
+    void (*arm)(TZynSprite& a, TZynSprite& b);  // A and B overlap at (40, 40) and (50, 45)
+};
+
+class StageDestroyedInItsFrameTest : public KitTest, public ::testing::WithParamInterface<StageVictimCase> {};
+
+TEST_P(StageDestroyedInItsFrameTest, FrameEndsCleanlyAndThePreviousHandlerIsStillCalled) {
+    previousCalls = 0;
+    app.OnIdle = [](desk::TObject*, bool&) { ++previousCalls; };
+    LoadNamed(120, 120, {"A", "B"}, 32);
+    form1 = form.get();
+    TZynSprite& a = Spr("A");
+    TZynSprite& b = Spr("B");
+    a.ShowAt({40, 40});
+    b.ShowAt({50, 45});
+    ASSERT_FALSE(Frame());
+    GetParam().arm(a, b);
+    Frame();
+    EXPECT_TRUE(host.Errors().empty());
+    EXPECT_EQ(form->ZynSpriteBgr1, nullptr) << "the callback ran";
+    EXPECT_EQ(previousCalls, 2) << "the pass that destroyed the stage called the handler it saved";
+    EXPECT_EQ(a.SprBgr, nullptr);
+    EXPECT_EQ(b.SprBgr, nullptr);
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(previousCalls, 3) << "the saved handler is installed again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, StageDestroyedInItsFrameTest,
+    ::testing::Values(
+        StageVictimCase{"Collision",
+                        [](TZynSprite& a, TZynSprite& b) {
+                            a.SprColliding = b.SprColliding = true;
+                            b.SprOnCollision = [](TZynSprite*, double) { DestroyStage(); };
+                        }},
+        StageVictimCase{"NoCollision",
+                        [](TZynSprite& a, TZynSprite& b) {
+                            a.SprColliding = b.SprColliding = true;
+                            a.ShowAt({100, 100});
+                            b.SprOnNoCollision = [](double) { DestroyStage(); };
+                        }},
+        StageVictimCase{"Border",
+                        [](TZynSprite&, TZynSprite& b) {
+                            b.SprColliding = true;
+                            b.SprOnBorder = [](double) { DestroyStage(); };
+                            b.ShowAt({5, 5});
+                        }},
+        StageVictimCase{"PathInPairTest",
+                        [](TZynSprite& a, TZynSprite& b) {
+                            a.SprColliding = b.SprColliding = true;
+                            a.SprPathFunc = [](double) {
+                                DestroyStage();
+                                return TPoint{40, 40};
+                            };
+                            a.StartTimed(-1);
+                        }},
+        StageVictimCase{"PathInAdvance",
+                        [](TZynSprite& a, TZynSprite&) {
+                            a.SprPathFunc = [](double) {
+                                DestroyStage();
+                                return TPoint{40, 40};
+                            };
+                            a.StartTimed(-1);
+                        }}),
+    [](const ::testing::TestParamInfo<StageVictimCase>& c) { return std::string(c.param.name); });
+
+TEST_F(DestructionOrderTest, ReadyProcedureThatDestroysItsStageEndsThePassCleanly) {
+    previousCalls = 0;
+    app.OnIdle = [](desk::TObject*, bool&) { ++previousCalls; };
+    LoadNamed(60, 60, {"A"}, 8);
+    form1 = form.get();
+    Spr("A").ShowAt({20, 20});
+    Stage().BgrOnReady = DestroyStage;
+    Frame();
+    EXPECT_TRUE(host.Errors().empty());
+    EXPECT_EQ(form->ZynSpriteBgr1, nullptr);
+    EXPECT_EQ(previousCalls, 1);
+    EXPECT_EQ(Spr("A").SprBgr, nullptr);
+}
+
+// --- the idle chain with the program's own handlers between and above stages
+
+/// A script of the program: "X" installs a handler of the program's that
+/// notes its call and calls the handler it found installed (chaining by
+/// hand), "A" constructs a stage, "-A" destroys it. One idle pass follows.
+struct ChainCase {
+    const char* name;
+    const char* script;
+    const char* calls;  // each program handler's call, with its Sender's name
+};
+
+class IdleChainTest : public KitTest, public ::testing::WithParamInterface<ChainCase> {
+protected:
+    std::string SenderName(desk::TObject* sender) const {
+        if (sender == &app) return "app";
+        const auto* c = dynamic_cast<desk::TComponent*>(sender);
+        return c ? c->Name : "?";
+    }
+    void Install(char letter) {
+        app.OnIdle = [this, letter, saved = app.OnIdle](desk::TObject* sender, bool& done) {
+            if (!log.empty()) log += ' ';
+            log += std::string(1, letter) + "<" + SenderName(sender);
+            if (saved) saved(sender, done);
+        };
+    }
+    void Run(const std::string& script) {
+        std::istringstream words(script);
+        for (std::string w; words >> w;) {
+            if (w[0] == '-') {
+                stages.erase(w.substr(1));
+            } else if (w[0] >= 'X') {
+                Install(w[0]);
+            } else {
+                auto stage = std::make_unique<TZynSpriteBgr>(nullptr);
+                stage->Name = w;
+                stages[w] = std::move(stage);
+            }
+        }
+    }
+    std::string log;
+    std::map<std::string, std::unique_ptr<TZynSpriteBgr>> stages;
+};
+
+TEST_P(IdleChainTest, EveryLiveHandlerIsCalledOnceAndNoFreedOne) {
+    Run(GetParam().script);
+    std::map<std::string, int> before;
+    for (const auto& [name, stage] : stages) before[name] = stage->BgrFrameCount;
+    host.Idle();
+    EXPECT_TRUE(host.Errors().empty());
+    EXPECT_EQ(log, GetParam().calls);
+    for (const auto& [name, stage] : stages) EXPECT_EQ(stage->BgrFrameCount, before[name] + 1) << name;
+    // The rest going in construction order leaves the program's handlers.
+    stages.clear();
+    log.clear();
+    host.Idle();
+    EXPECT_TRUE(host.Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, IdleChainTest,
+    ::testing::Values(ChainCase{"InstalledStageGoes", "X A -A", "X<app"},
+                      ChainCase{"SavedStageGoes", "X A B C -B", "X<A"},
+                      ChainCase{"EarlierGoesFirstBelowAProgramHandler", "X A B Y -A -B", "Y<app X<app"},
+                      ChainCase{"LaterGoesFirstBelowAProgramHandler", "X A B Y -B -A", "Y<app X<app"},
+                      ChainCase{"StageSavedByAProgramHandlerGoes", "X A Y B -A", "Y<B X<B"},
+                      ChainCase{"StageBelowAProgramHandlerGoesThenTheTopOne", "A X B -A -B", "X<app"},
+                      ChainCase{"ProgramHandlerBetweenStagesTheLowerGoesLast", "A X B Y -B -A", "Y<app X<app"}),
+    [](const ::testing::TestParamInfo<ChainCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace kittest
