@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,10 +42,19 @@ void WriteInherited(desk::TComponent& instance, const desk::TPropValue& value, d
     prop->Write(instance, value, reader);
 }
 
-/// A property published again with the base's reading and writing.
+/// Reads a value through the base class's own property of that name.
 template <class Base, TPropName Name>
-constexpr desk::TPropInfo InheritedProp() {
-    return {Name.View(), &WriteInherited<Base, Name>};
+std::optional<desk::TPropValue> ReadInherited(const desk::TComponent& instance, desk::TWriter& writer) {
+    const desk::TPropInfo* prop = Base::StaticClassInfo.FindProp(Name.View());
+    if (!prop || !prop->Read) return std::nullopt;
+    return prop->Read(instance, writer);
+}
+
+/// A property published again with the base's reading and writing, and the
+/// stored default this class gives it.
+template <class Base, TPropName Name>
+constexpr desk::TPropInfo InheritedProp(std::optional<desk::TPropValue> storedDefault = std::nullopt) {
+    return {Name.View(), &WriteInherited<Base, Name>, &ReadInherited<Base, Name>, storedDefault};
 }
 
 /// A stored value as the type of a field or of a write method's argument:
@@ -75,22 +85,37 @@ struct MemberOf<void (C::*)(A)> {
     using Type = A;
 };
 
-/// A property read and written through its field.
-template <auto Field, TPropName Name>
-constexpr desk::TPropInfo FieldProp() {
+/// A field's value as form data stores it.
+template <auto Field>
+std::optional<desk::TPropValue> ReadField(const desk::TComponent& c, desk::TWriter&) {
     using M = MemberOf<decltype(Field)>;
-    return {Name.View(), [](desk::TComponent& c, const desk::TPropValue& v, desk::TReader&) {
-                static_cast<typename M::Class&>(c).*Field = StoredAs<typename M::Type>(v, Name.View());
-            }};
+    const auto value = static_cast<const typename M::Class&>(c).*Field;
+    if constexpr (std::is_same_v<typename M::Type, desk::Integer>)
+        return desk::TPropValue{std::int64_t{value}};
+    else
+        return desk::TPropValue{value};
 }
 
-/// A property written through its write method.
-template <auto Setter, TPropName Name>
-constexpr desk::TPropInfo SetterProp() {
+/// A property read and written through its field, with its stored default.
+template <auto Field, TPropName Name>
+constexpr desk::TPropInfo FieldProp(std::optional<desk::TPropValue> storedDefault = std::nullopt) {
+    using M = MemberOf<decltype(Field)>;
+    return {Name.View(),
+            [](desk::TComponent& c, const desk::TPropValue& v, desk::TReader&) {
+                static_cast<typename M::Class&>(c).*Field = StoredAs<typename M::Type>(v, Name.View());
+            },
+            &ReadField<Field>, storedDefault};
+}
+
+/// A property read from its field and written through its write method.
+template <auto Setter, auto Field, TPropName Name>
+constexpr desk::TPropInfo SetterProp(std::optional<desk::TPropValue> storedDefault = std::nullopt) {
     using M = MemberOf<decltype(Setter)>;
-    return {Name.View(), [](desk::TComponent& c, const desk::TPropValue& v, desk::TReader&) {
+    return {Name.View(),
+            [](desk::TComponent& c, const desk::TPropValue& v, desk::TReader&) {
                 (static_cast<typename M::Class&>(c).*Setter)(StoredAs<typename M::Type>(v, Name.View()));
-            }};
+            },
+            &ReadField<Field>, storedDefault};
 }
 
 }  // namespace zyn::detail

@@ -5,7 +5,10 @@
 #include "desk/Forms.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace desk {
 
@@ -18,61 +21,135 @@ T& As(TComponent& c) {
     return static_cast<T&>(c);  // property writers run only on instances of their class
 }
 
+template <class T>
+const T& As(const TComponent& c) {
+    return static_cast<const T&>(c);
+}
+
+using TRead = std::optional<TPropValue>;
+TRead Int(long long v) { return TPropValue{std::int64_t{v}}; }
+TRead Text(const std::string& v) { return TPropValue{std::string_view(v)}; }
+
+template <class T>
+TRead Picture(const T& picture, TWriter& writer) {
+    if (!picture.Bitmap() || picture.Bitmap()->Empty()) return std::nullopt;
+    return TPropValue{TPictureData{writer.Keep(picture.Bitmap()->SaveToPngMemory())}};
+}
+
+// The font style as a set of these names, one bit each.
+constexpr TIdent kFontStyles[] = {{"fsBold"}, {"fsItalic"}, {"fsUnderline"}, {"fsStrikeOut"}};
+
+std::uint8_t StoredFontStyle(const TPropValue& v) {
+    if (const auto* set = std::get_if<TSetValue>(&v)) {
+        std::uint8_t style = 0;
+        for (const TIdent& item : set->Items) {
+            const auto* it = std::find_if(std::begin(kFontStyles), std::end(kFontStyles),
+                                          [&](const TIdent& s) { return SameValue(TIdent{s}, TIdent{item}); });
+            if (it == std::end(kFontStyles)) throw EInvalidOperation("Invalid property value for Font.Style");
+            style = static_cast<std::uint8_t>(style | (1u << (it - std::begin(kFontStyles))));
+        }
+        return style;
+    }
+    const std::int64_t style = PropInt(v, "Font.Style");
+    if (style < 0 || style > 0xFF) throw ERangeError();
+    return static_cast<std::uint8_t>(style);
+}
+
+TRead FontStyleValue(std::uint8_t style, TWriter& writer) {
+    if (style > 0x0F) return Int(style);
+    std::vector<TIdent> items;
+    for (std::size_t bit = 0; bit < std::size(kFontStyles); ++bit)
+        if (style & (1u << bit)) items.push_back(kFontStyles[bit]);
+    return TPropValue{TSetValue{writer.Keep(std::move(items))}};
+}
+
+TRead ColorValue(TColor color) {
+    const std::string_view name = ColorToIdent(color);
+    if (!name.empty()) return TPropValue{TIdent{name}};
+    return Int(color);
+}
+
 const TPropInfo kControlProps[] = {
-    {"Left", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetLeft(PropCoord(v, "Left")); }},
-    {"Top", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetTop(PropCoord(v, "Top")); }},
-    {"Width", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetWidth(PropCoord(v, "Width")); }},
+    {"Left", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetLeft(PropCoord(v, "Left")); },
+     [](const TComponent& c, TWriter&) { return Int(As<TControl>(c).Left()); }},
+    {"Top", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetTop(PropCoord(v, "Top")); },
+     [](const TComponent& c, TWriter&) { return Int(As<TControl>(c).Top()); }},
+    {"Width", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetWidth(PropCoord(v, "Width")); },
+     [](const TComponent& c, TWriter&) { return Int(As<TControl>(c).Width()); }},
     {"Height",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetHeight(PropCoord(v, "Height")); }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetHeight(PropCoord(v, "Height")); },
+     [](const TComponent& c, TWriter&) { return Int(As<TControl>(c).Height()); }},
     {"Visible",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetVisible(PropBool(v, "Visible")); }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetVisible(PropBool(v, "Visible")); },
+     [](const TComponent& c, TWriter&) -> TRead { return As<TControl>(c).Visible(); }, true},
     {"Enabled",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetEnabled(PropBool(v, "Enabled")); }},
-    {"OnClick", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnClick"); }},
-    {"OnMouseDown", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseDown"); }},
-    {"OnMouseMove", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseMove"); }},
-    {"OnMouseUp", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseUp"); }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetEnabled(PropBool(v, "Enabled")); },
+     [](const TComponent& c, TWriter&) -> TRead { return As<TControl>(c).Enabled(); }, true},
+    {"OnClick", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnClick"); },
+     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnClick"); }},
+    {"OnMouseDown", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseDown"); },
+     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnMouseDown"); }},
+    {"OnMouseMove", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseMove"); },
+     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnMouseMove"); }},
+    {"OnMouseUp", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseUp"); },
+     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnMouseUp"); }},
 };
 
 const TPropInfo kImageProps[] = {
     {"AutoSize",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).SetAutoSize(PropBool(v, "AutoSize")); }},
-    {"Center", [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).Center = PropBool(v, "Center"); }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).SetAutoSize(PropBool(v, "AutoSize")); },
+     [](const TComponent& c, TWriter&) -> TRead { return As<TImage>(c).AutoSize(); }, false},
+    {"Center", [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).Center = PropBool(v, "Center"); },
+     [](const TComponent& c, TWriter&) -> TRead { return As<TImage>(c).Center; }, false},
     {"Stretch",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).Stretch = PropBool(v, "Stretch"); }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).Stretch = PropBool(v, "Stretch"); },
+     [](const TComponent& c, TWriter&) -> TRead { return As<TImage>(c).Stretch; }, false},
     {"Picture",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TImage>(c).Picture().LoadFromMemory(PropPicture(v, "Picture").Bytes);
-     }},
+     },
+     [](const TComponent& c, TWriter& w) { return Picture(As<TImage>(c).Picture(), w); }},
 };
 
 const TPropInfo kLabelProps[] = {
     {"Caption",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TLabel>(c).SetCaption(std::string(PropString(v, "Caption")));
-     }},
+     },
+     [](const TComponent& c, TWriter&) { return Text(As<TLabel>(c).Caption()); }},
 };
 
 const TPropInfo kButtonProps[] = {
     {"Caption",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TButton>(c).SetCaption(std::string(PropString(v, "Caption")));
-     }},
+     },
+     [](const TComponent& c, TWriter&) { return Text(As<TButton>(c).Caption()); }},
     {"TabOrder",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TButton>(c).TabOrder = PropCoord(v, "TabOrder"); }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TButton>(c).TabOrder = PropCoord(v, "TabOrder"); },
+     [](const TComponent& c, TWriter&) { return Int(As<TButton>(c).TabOrder); }},
 };
 
+// A form keeps its size as the client area's; its outer Width and Height can
+// be read from form data but are not stored.
 const TPropInfo kFormProps[] = {
+    kControlProps[0],
+    kControlProps[1],
+    {"Width", kControlProps[2].Write},
+    {"Height", kControlProps[3].Write},
     {"Caption",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TForm>(c).SetCaption(std::string(PropString(v, "Caption")));
-     }},
+     },
+     [](const TComponent& c, TWriter&) { return Text(As<TForm>(c).Caption()); }},
     {"ClientWidth",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).SetClientWidth(PropCoord(v, "ClientWidth")); }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).SetClientWidth(PropCoord(v, "ClientWidth")); },
+     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).ClientWidth()); }},
     {"ClientHeight",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TForm>(c).SetClientHeight(PropCoord(v, "ClientHeight"));
-     }},
+     },
+     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).ClientHeight()); }},
     {"Font.Color",
      [](TComponent& c, const TPropValue& v, TReader&) {
          TColor color = 0;
@@ -85,26 +162,29 @@ const TPropInfo kFormProps[] = {
              color = static_cast<TColor>(value);
          }
          As<TForm>(c).Font.Color = color;
-     }},
+     },
+     [](const TComponent& c, TWriter&) { return ColorValue(As<TForm>(c).Font.Color); }},
     {"Font.Height",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).Font.Height = PropCoord(v, "Font.Height"); }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).Font.Height = PropCoord(v, "Font.Height"); },
+     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).Font.Height); }},
     {"Font.Name",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TForm>(c).Font.Name = std::string(PropString(v, "Font.Name"));
-     }},
+     },
+     [](const TComponent& c, TWriter&) { return Text(As<TForm>(c).Font.Name); }},
     {"Font.Style",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         const std::int64_t style = PropInt(v, "Font.Style");
-         if (style < 0 || style > 0xFF) throw ERangeError();
-         As<TForm>(c).Font.Style = static_cast<std::uint8_t>(style);
-     }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).Font.Style = StoredFontStyle(v); },
+     [](const TComponent& c, TWriter& w) { return FontStyleValue(As<TForm>(c).Font.Style, w); }},
     {"PixelsPerInch",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TForm>(c).PixelsPerInch = PropCoord(v, "PixelsPerInch");
-     }},
+     },
+     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).PixelsPerInch); }},
     {"TextHeight",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).TextHeight = PropCoord(v, "TextHeight"); }},
-    {"OnCreate", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnCreate"); }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).TextHeight = PropCoord(v, "TextHeight"); },
+     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).TextHeight); }},
+    {"OnCreate", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnCreate"); },
+     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnCreate"); }},
 };
 
 template <class T>
@@ -123,6 +203,14 @@ void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std
     if (!info->Bind(reader.Root, target, event))
         throw EInvalidOperation("Method " + std::string(method) + " does not fit event " + std::string(event) +
                                 " of " + target.Name);
+}
+
+std::optional<TPropValue> EventValue(const TComponent& target, TWriter& writer, std::string_view event) {
+    for (const TClassInfo* cls = writer.RootClass ? writer.RootClass : &writer.Root.ClassInfo(); cls;
+         cls = cls->Parent)
+        for (const TMethodInfo& m : cls->Methods)
+            if (m.IsBound && m.IsBound(writer.Root, target, event)) return TPropValue{TIdent{m.Name}};
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
