@@ -69,7 +69,7 @@ TEST_F(BallsTest, TheFormComesFromItsFile) {
         EXPECT_EQ(ball->SprDragable, ball == Form1->RedBall);
     }
     EXPECT_EQ(Form1->Star->SprTrColor, desk::clBlack);
-    EXPECT_EQ(Form1->Label1->Caption(), "Drag the red ball with the left mouse button and let it go.");
+    EXPECT_EQ(Form1->Label1->Caption(), "Drag the red ball with the mouse and let it go.");
 }
 
 TEST_F(BallsTest, ABallTurnsAtTheEdgeWithTheDefaultSound) {

@@ -22,7 +22,9 @@ TEST(BallsFrames, EveryFrameIsTheFullRecomposite) {
             host.MouseDown(stage, desk::TMouseButton::mbLeft, red.x, red.y);
         }
         if (frame > 200 && frame <= 230) host.MouseMove(stage, 40 + 8 * (frame - 200), 200);
-        if (frame == 220) EXPECT_TRUE(Balls::Form1->RedBall->SprDragging);
+        if (frame == 220) {
+            EXPECT_TRUE(Balls::Form1->RedBall->SprDragging);
+        }
         if (frame == 240) host.MouseUp(stage, desk::TMouseButton::mbLeft, 280, 200);
         host.AdvanceSeconds(0.02);
         host.Idle();
