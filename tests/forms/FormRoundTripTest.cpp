@@ -1,6 +1,7 @@
 // The programs' forms written as text and read again: every published value
 // of every component comes back, and writing again gives the same text. The
 // kit's stored defaults are left out exactly as its property tables say.
+#include "Balls.h"
 #include "HeadlessHost.h"
 #include "Untdemo2.h"
 #include "Untdemo3.h"
@@ -27,6 +28,7 @@ public:
     explicit TForm1(TComponent* owner) : TForm(owner) {}
     template <int N>
     void Handler(TObject*) {}
+    template <int N>
     void MouseHandler(TObject*, TMouseButton, TShiftState, Integer, Integer) {}
     [[nodiscard]] const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
     static const TClassInfo StaticClassInfo;
@@ -35,7 +37,7 @@ public:
 const TMethodInfo kMethods[] = {
     NotifyMethod<&TForm1::Handler<0>>("FormCreate"),   NotifyMethod<&TForm1::Handler<1>>("Button1Click"),
     NotifyMethod<&TForm1::Handler<2>>("Button2Click"), NotifyMethod<&TForm1::Handler<3>>("Button3Click"),
-    MouseMethod<&TForm1::MouseHandler>("FormMouseDown"),
+    MouseMethod<&TForm1::MouseHandler<0>>("FormMouseDown"), MouseMethod<&TForm1::MouseHandler<1>>("FormMouseUp"),
 };
 const TClassInfo TForm1::StaticClassInfo{"TForm1", &TForm::StaticClassInfo, nullptr, {}, kMethods, {}};
 
@@ -127,6 +129,13 @@ TEST_F(FormRoundTrip, Orbix3) {
     EXPECT_NE(text.find("    OnClick = Button2Click\n"), std::string::npos) << text;
     EXPECT_NE(text.find("    SprDragable = True\n"), std::string::npos) << text;
     EXPECT_NE(text.find("    Caption = 'Super Nova'\n"), std::string::npos) << text;
+}
+
+TEST_F(FormRoundTrip, TheBallsFormFile) {
+    Balls::TForm1 form(&app);  // read from its form file
+    const std::string text = RoundTrip(form, Balls::TForm1::StaticClassInfo, "balls.form");
+    EXPECT_NE(text.find("    OnMouseUp = FormMouseUp\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    SprTrColor = clFuchsia\n"), std::string::npos) << text;
 }
 
 // A form built by program code, with values at and off the kit's stored defaults.
