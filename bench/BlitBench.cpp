@@ -17,6 +17,7 @@
 
 #include "ZynSpBg.h"
 #include "ZynSprt.h"
+#include "desk/Testing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,8 +109,6 @@ std::uint32_t KeyOf(const zyn::TZynSprite& s) {
     return desk::NearestPixel(desk::TPixelFormat::pf32bit, desk::ColorToRGB(s.SprTrColor));
 }
 
-std::uint32_t* Pixels(TBitmap& b) { return reinterpret_cast<std::uint32_t*>(b.Bits()); }
-
 // ---------------------------------------------------------------------------
 // Peers: each draws a picture with a transparent colour into a destination
 // bitmap, whose memory it uses directly.
@@ -120,6 +119,18 @@ public:
     /// Prepares the peer's own form of the picture and of the destination.
     virtual void Setup(const TBitmap& picture, std::uint32_t key, TBitmap& dst, const TGeometry& g) = 0;
     virtual void Blit() = 0;
+
+protected:
+    /// The destination's pixels, open for writing until the next call or the
+    /// peer's end.
+    std::uint32_t* Pixels(TBitmap& dst) {
+        write_.reset();
+        write_.emplace(dst);
+        return reinterpret_cast<std::uint32_t*>(write_->Bits());
+    }
+
+private:
+    std::optional<TBitmap::TPixelWrite> write_;
 };
 
 /// The picture premultiplied with binary alpha: transparent pixels are 0.
@@ -431,9 +442,10 @@ void RunMemcpy(benchmark::State& state, const TBlitCase& c) {
     TBitmap dst(Background());
     const TBitmap& src = Background();
     const auto bytes = static_cast<std::size_t>(g.w) * 4;
+    const TBitmap::TPixelWrite write = dst.WritePixels();
     for (auto _ : state) {
         for (int y = g.y; y < g.y + g.h; ++y)
-            std::memcpy(dst.Bits() + static_cast<std::ptrdiff_t>(y) * dst.Stride() + g.x * 4,
+            std::memcpy(write.Bits() + static_cast<std::ptrdiff_t>(y) * dst.Stride() + g.x * 4,
                         src.Bits() + static_cast<std::ptrdiff_t>(y) * src.Stride() + g.x * 4, bytes);
         benchmark::ClobberMemory();
     }

@@ -25,7 +25,7 @@ namespace {
 
 using desk::TRect;
 
-constexpr double kDay = 24.0 * 60 * 60;
+constexpr double kDay = desk::kSecondsPerDay;
 
 // ---------------------------------------------------------------------------
 // What one frame touches
@@ -45,8 +45,7 @@ struct TFrameAreas {
 
 TRect Clipped(const TRect& r, int w, int h) {
     TRect out;
-    desk::IntersectRect(out, TRect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                                   std::max(r.top, r.bottom)},
+    desk::IntersectRect(out, desk::NormalisedRect(r),
                         TRect{0, 0, static_cast<desk::Integer>(w), static_cast<desk::Integer>(h)});
     return out;
 }
@@ -86,7 +85,8 @@ struct TFloor {
     desk::TBitmap from, to;
     explicit TFloor(int w, int h) : from(Noise(w, h, 1)), to(w, h, desk::TPixelFormat::pf32bit) {}
     void Copy(const std::vector<TRect>& rects) {
-        std::byte* dst = to.Bits();
+        const desk::TBitmap::TPixelWrite write = to.WritePixels();
+        std::byte* dst = write.Bits();
         const std::byte* src = from.Bits();
         for (const TRect& r : rects) {
             const auto bytes = static_cast<std::size_t>(r.right - r.left) * 4;

@@ -5,5 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh libbenchmark-dev libpixman-1-dev libsdl2-dev python3
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZYN_WITH_QT=ON -DZYN_BENCH=ON -DZYN_TESTS=OFF >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZYN_WITH_QT=ON -DZYN_BENCH=ON -DZYN_TESTS=OFF \
+  -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF >/dev/null
 cmake --build build-bench --target bench -j"$(nproc)"

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Builds and runs a demo program in a window: ORBIX3 unless told otherwise.
 # Usage: scripts/demo.sh [orbix3|orbix2]
+# Builds in build-demo (Release, with the Qt host, no tests). Needs a display:
+# a desktop session, DISPLAY set to an X server, or xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-orbix3}
 case "$program" in orbix2|orbix3) ;; *) echo "usage: $0 [orbix3|orbix2]" >&2; exit 2 ;; esac
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "$0: no display to open a window on (DISPLAY is not set); run it in a desktop session," \
+       "set DISPLAY to a running X server, or start it on a virtual one: xvfb-run -a bash $0${*:+ $*}" >&2
+  exit 1
+fi
+
 scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZYN_TESTS=OFF >/dev/null
-cmake --build build --target "$program" -j"$(nproc)"
-exec "build/$program/$program"
+cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DZYN_WITH_QT=ON -DZYN_TESTS=OFF -DZYN_BENCH=OFF \
+  -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF >/dev/null
+cmake --build build-demo --target "$program" -j"$(nproc)"
+exec "build-demo/$program/$program"

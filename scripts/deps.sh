@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the programs and the tests need,
-# when any is missing. Usage: scripts/deps.sh [extra-package ...]
+# Installs the Debian packages that the build, the programs and the tests need,
+# when any is missing, plus the extra packages a command names.
+# Usage: scripts/deps.sh [extra-package ...]
+#
+# Every library the configure looks for is here or among a command's extras;
+# a missing one stops the configure with the package's name.
 set -euo pipefail
 
 packages=(
+  # compiler and build tools
   build-essential cmake pkg-config
-  libpng-dev libstb-dev
-  qt6-base-dev libcanberra-dev sound-theme-freedesktop
-  libgtest-dev libgmock-dev
+  # the desktop layer: PNG and the stb image decoder; zlib for the snapshot
+  # tool's animated PNGs
+  libpng-dev libstb-dev zlib1g-dev
+  # the Qt host: Qt 6 widgets, the desktop's event sounds through libcanberra,
+  # ALSA's headers (the host silences ALSA's messages where there is no card)
+  qt6-base-dev libcanberra-dev libasound2-dev sound-theme-freedesktop
+  # the tests: GoogleTest, and Xvfb with the tools that drive a real window
+  libgtest-dev libgmock-dev libx11-dev
   xvfb xauth xdotool imagemagick x11-utils
   "$@"
 )

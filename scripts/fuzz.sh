@@ -16,13 +16,15 @@ executions=${1:-10000000}
 jobs=${2:-$(($(nproc) > 1 ? $(nproc) - 1 : 1))}
 out=build-fuzz-run
 
-scripts/deps.sh clang libclang-rt-14-dev
-CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON -DZYN_TESTS=OFF \
+# Clang with its sanitizer runtime and symbolizer: the packages of the same
+# (default) Clang version, not pinned to one.
+scripts/deps.sh clang libclang-rt-dev llvm
+CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON -DZYN_TESTS=OFF -DZYN_BENCH=OFF -DZYN_SANITIZE=OFF \
   -DZYN_WITH_QT=OFF >/dev/null
 cmake --build "$out" --target fuzz_targets -j"$(nproc)"
 
 status=0
-for target in picture raster kit; do
+for target in picture raster kit form; do
   corpus=$out/corpus/$target logs=$out/logs/$target findings=$out/findings/$target
   rm -rf "$logs"
   mkdir -p "$corpus" "$logs" "$findings"

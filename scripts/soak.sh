@@ -17,7 +17,8 @@ seed=${3:-1}
 out=build-soak-run
 
 scripts/deps.sh
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_WITH_QT=OFF \
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_WITH_QT=OFF -DZYN_TESTS=ON -DZYN_BENCH=OFF \
+  -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=leak -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=leak >/dev/null
 cmake --build "$out" --target orbix3_soak -j"$(nproc)"
 echo "== ORBIX3 soak: $hours simulated hours, $clicks clicks, seed $seed"

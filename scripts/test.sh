@@ -1,36 +1,100 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: once in a
-# normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The full test command: installs what is missing, then builds and runs every
+# test in a normal build and again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs a bounded slice of every fuzz target.
+# Each build has its own folder (build-test, build-test-asan,
+# build-test-fuzz) and is configured with every option it depends on, so
+# nothing left in a cache by another command changes what is built.
+#
+# Closes with "Summary: N passed, M failed" over the tests of both runs, the
+# fuzz slice counting as one more; a step that cannot build counts as a
+# failure. Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-summary=$(mktemp)
 
-scripts/deps.sh clang libclang-rt-14-dev
+# Clang with its sanitizer runtime and symbolizer: the packages of the same
+# (default) Clang version, not pinned to one.
+scripts/deps.sh clang libclang-rt-dev llvm
 
-# Tests that show windows use Qt's offscreen platform or their own Xvfb.
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+scratch=$(mktemp -d)
+runtime_made=
+cleanup() {
+  rm -rf "$scratch"
+  [ -z "$runtime_made" ] || rm -rf "$runtime_made"
+}
+trap cleanup EXIT
+
+# Tests that show windows use Qt's offscreen platform or their own Xvfb; a
+# runtime directory of their own keeps them away from a session's daemons.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime_made=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$runtime_made
+fi
 unset QT_SCALE_FACTOR
 
-echo "== Build and test (RelWithDebInfo)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" | tee -a "$summary"
+passed=0 failed=0 failures=()
+elapsed() { echo "($((SECONDS - $1)) s)"; }
 
-echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZYN_SANITIZE=ON
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE no-sanitize | tee -a "$summary"
+# count_ctest LABEL: adds the counts of the ctest log in $scratch/ctest.log;
+# a run that ended without counting (no tests, a crash of ctest) is a failure.
+count_ctest() {
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$scratch/ctest.log" | tail -n 1 || true)
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))
+    failures+=("$1: ctest ran no tests")
+    return
+  fi
+  local f total
+  f=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  total=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
+  passed=$((passed + total - f))
+  failed=$((failed + f))
+  [ "$f" -eq 0 ] || failures+=("$1: $f of $total tests")
+}
+
+# build_and_test LABEL DIR ctest-environment... -- cmake-options...
+build_and_test() {
+  local label=$1 dir=$2 start=$SECONDS
+  shift 2
+  local env=()
+  while [ "$1" != "--" ]; do env+=("$1"); shift; done
+  shift
+  echo "== Build and test: $label"
+  if ! { cmake -S . -B "$dir" -DZYN_WITH_QT=ON -DZYN_TESTS=ON -DZYN_BENCH=OFF -DZYN_FUZZ=OFF -DZYN_WERROR=ON "$@" &&
+         cmake --build "$dir" -j"$jobs"; }; then
+    failed=$((failed + 1))
+    failures+=("$label: build")
+    echo "== $label: build failed $(elapsed "$start")"
+    return
+  fi
+  env "${env[@]}" ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" 2>&1 |
+    tee "$scratch/ctest.log" || true
+  count_ctest "$label"
+  echo "== $label: done $(elapsed "$start")"
+}
+
+build_and_test "RelWithDebInfo" build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_SANITIZE=OFF
+
+build_and_test "AddressSanitizer and UndefinedBehaviorSanitizer" build-test-asan \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp" -- \
+  -DCMAKE_BUILD_TYPE=Debug -DZYN_SANITIZE=ON
 
 echo "== Fuzz targets (Clang, libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer):" \
      "each over its committed corpus, then a fixed number of runs"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz-smoke -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON \
-  -DZYN_TESTS=OFF -DZYN_WITH_QT=OFF
-cmake --build build-fuzz-smoke --target fuzz_smoke -j"$jobs"
+start=$SECONDS
+if CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON \
+     -DZYN_TESTS=OFF -DZYN_WITH_QT=OFF -DZYN_BENCH=OFF -DZYN_SANITIZE=OFF -DZYN_WERROR=ON &&
+   cmake --build build-test-fuzz --target fuzz_smoke -j"$jobs"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=("fuzz slice")
+fi
+echo "== fuzz slice: done $(elapsed "$start")"
 
-# One closing line over both test runs (the fuzz slice fails the script on a finding).
-awk '/tests passed, [0-9]+ tests failed out of/ {failed += $4; total += $NF}
-     END {printf "Summary: %d passed, %d failed\n", total - failed, failed}' "$summary"
-rm -f "$summary"
+for f in "${failures[@]}"; do echo "FAILED: $f"; done
+echo "Summary: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

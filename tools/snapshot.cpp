@@ -17,9 +17,7 @@
 // printed), 2 for a wrong command line.
 #include "HeadlessHost.h"
 #include "Untdemo2.h"
-#ifdef ZYN_SNAPSHOT_ORBIX3
 #include "Untdemo3.h"
-#endif
 #ifdef ZYN_SNAPSHOT_BALLS
 #include "Balls.h"
 #endif
@@ -41,7 +39,7 @@
 
 namespace {
 
-constexpr double kSecond = 1.0 / 24 / 60 / 60;
+constexpr double kSecond = desk::SecondsToDays(1.0);
 
 // ---------------------------------------------------------------------------
 // The programs: one row each, a name and how its start-up creates the form.
@@ -57,12 +55,10 @@ desk::TForm* StartOrbix2(desk::TApplication& app) {
     return Untdemo2::Form1;
 }
 
-#ifdef ZYN_SNAPSHOT_ORBIX3
 desk::TForm* StartOrbix3(desk::TApplication& app) {
     app.CreateForm(Untdemo3::Form1);
     return Untdemo3::Form1;
 }
-#endif
 
 #ifdef ZYN_SNAPSHOT_BALLS
 desk::TForm* StartBalls(desk::TApplication& app) {
@@ -73,9 +69,7 @@ desk::TForm* StartBalls(desk::TApplication& app) {
 
 const TProgram kPrograms[] = {
     {"orbix2", StartOrbix2},
-#ifdef ZYN_SNAPSHOT_ORBIX3
     {"orbix3", StartOrbix3},
-#endif
 #ifdef ZYN_SNAPSHOT_BALLS
     {"balls", StartBalls},
 #endif

@@ -19,6 +19,9 @@
 //   end the program with exit code 1; closing the main window ends it with 0;
 // - MB_ICONASTERISK and the default sound through the desktop's event sounds
 //   (libcanberra), silent where there is no sound system.
+// - without a display (DISPLAY and WAYLAND_DISPLAY unset, or the display
+//   cannot be reached) the host prints one line saying so and how to get
+//   one, and ends the program with exit code 1 before any window exists.
 //
 // This header includes no Qt header, so a program's start-up needs none:
 //

@@ -3,6 +3,7 @@
 #include "desk/Controls.h"
 
 #include "desk/Forms.h"
+#include "desk/Properties.h"
 
 #include <algorithm>
 #include <iterator>
@@ -13,8 +14,6 @@
 namespace desk {
 
 namespace {
-
-int PropCoord(const TPropValue& v, std::string_view prop) { return Range16(PropInt(v, prop)); }
 
 template <class T>
 T& As(TComponent& c) {
@@ -28,7 +27,6 @@ const T& As(const TComponent& c) {
 
 using TRead = std::optional<TPropValue>;
 TRead Int(long long v) { return TPropValue{std::int64_t{v}}; }
-TRead Text(const std::string& v) { return TPropValue{std::string_view(v)}; }
 
 template <class T>
 TRead Picture(const T& picture, TWriter& writer) {
@@ -70,40 +68,22 @@ TRead ColorValue(TColor color) {
 }
 
 const TPropInfo kControlProps[] = {
-    {"Left", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetLeft(PropCoord(v, "Left")); },
-     [](const TComponent& c, TWriter&) { return Int(As<TControl>(c).Left()); }},
-    {"Top", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetTop(PropCoord(v, "Top")); },
-     [](const TComponent& c, TWriter&) { return Int(As<TControl>(c).Top()); }},
-    {"Width", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetWidth(PropCoord(v, "Width")); },
-     [](const TComponent& c, TWriter&) { return Int(As<TControl>(c).Width()); }},
-    {"Height",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetHeight(PropCoord(v, "Height")); },
-     [](const TComponent& c, TWriter&) { return Int(As<TControl>(c).Height()); }},
-    {"Visible",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetVisible(PropBool(v, "Visible")); },
-     [](const TComponent& c, TWriter&) -> TRead { return As<TControl>(c).Visible(); }, true},
-    {"Enabled",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetEnabled(PropBool(v, "Enabled")); },
-     [](const TComponent& c, TWriter&) -> TRead { return As<TControl>(c).Enabled(); }, true},
-    {"OnClick", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnClick"); },
-     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnClick"); }},
-    {"OnMouseDown", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseDown"); },
-     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnMouseDown"); }},
-    {"OnMouseMove", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseMove"); },
-     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnMouseMove"); }},
-    {"OnMouseUp", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseUp"); },
-     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnMouseUp"); }},
+    SetterProp<&TControl::SetLeft, &TControl::Left, "Left">(),
+    SetterProp<&TControl::SetTop, &TControl::Top, "Top">(),
+    SetterProp<&TControl::SetWidth, &TControl::Width, "Width">(),
+    SetterProp<&TControl::SetHeight, &TControl::Height, "Height">(),
+    SetterProp<&TControl::SetVisible, &TControl::Visible, "Visible">(true),
+    SetterProp<&TControl::SetEnabled, &TControl::Enabled, "Enabled">(true),
+    EventProp<"OnClick">(),
+    EventProp<"OnMouseDown">(),
+    EventProp<"OnMouseMove">(),
+    EventProp<"OnMouseUp">(),
 };
 
 const TPropInfo kImageProps[] = {
-    {"AutoSize",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).SetAutoSize(PropBool(v, "AutoSize")); },
-     [](const TComponent& c, TWriter&) -> TRead { return As<TImage>(c).AutoSize(); }, false},
-    {"Center", [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).Center = PropBool(v, "Center"); },
-     [](const TComponent& c, TWriter&) -> TRead { return As<TImage>(c).Center; }, false},
-    {"Stretch",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).Stretch = PropBool(v, "Stretch"); },
-     [](const TComponent& c, TWriter&) -> TRead { return As<TImage>(c).Stretch; }, false},
+    SetterProp<&TImage::SetAutoSize, &TImage::AutoSize, "AutoSize">(false),
+    FieldProp<&TImage::Center, "Center">(false),
+    FieldProp<&TImage::Stretch, "Stretch">(false),
     {"Picture",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TImage>(c).Picture().LoadFromMemory(PropPicture(v, "Picture").Bytes);
@@ -112,22 +92,12 @@ const TPropInfo kImageProps[] = {
 };
 
 const TPropInfo kLabelProps[] = {
-    {"Caption",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TLabel>(c).SetCaption(std::string(PropString(v, "Caption")));
-     },
-     [](const TComponent& c, TWriter&) { return Text(As<TLabel>(c).Caption()); }},
+    SetterProp<&TLabel::SetCaption, &TLabel::Caption, "Caption">(),
 };
 
 const TPropInfo kButtonProps[] = {
-    {"Caption",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TButton>(c).SetCaption(std::string(PropString(v, "Caption")));
-     },
-     [](const TComponent& c, TWriter&) { return Text(As<TButton>(c).Caption()); }},
-    {"TabOrder",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TButton>(c).TabOrder = PropCoord(v, "TabOrder"); },
-     [](const TComponent& c, TWriter&) { return Int(As<TButton>(c).TabOrder); }},
+    SetterProp<&TButton::SetCaption, &TButton::Caption, "Caption">(),
+    FieldProp<&TButton::TabOrder, "TabOrder">(),
 };
 
 // A form keeps its size as the client area's; its outer Width and Height can
@@ -137,19 +107,9 @@ const TPropInfo kFormProps[] = {
     kControlProps[1],
     {"Width", kControlProps[2].Write},
     {"Height", kControlProps[3].Write},
-    {"Caption",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TForm>(c).SetCaption(std::string(PropString(v, "Caption")));
-     },
-     [](const TComponent& c, TWriter&) { return Text(As<TForm>(c).Caption()); }},
-    {"ClientWidth",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).SetClientWidth(PropCoord(v, "ClientWidth")); },
-     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).ClientWidth()); }},
-    {"ClientHeight",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TForm>(c).SetClientHeight(PropCoord(v, "ClientHeight"));
-     },
-     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).ClientHeight()); }},
+    SetterProp<&TForm::SetCaption, &TForm::Caption, "Caption">(),
+    SetterProp<&TForm::SetClientWidth, &TForm::ClientWidth, "ClientWidth">(),
+    SetterProp<&TForm::SetClientHeight, &TForm::ClientHeight, "ClientHeight">(),
     {"Font.Color",
      [](TComponent& c, const TPropValue& v, TReader&) {
          TColor color = 0;
@@ -164,27 +124,14 @@ const TPropInfo kFormProps[] = {
          As<TForm>(c).Font.Color = color;
      },
      [](const TComponent& c, TWriter&) { return ColorValue(As<TForm>(c).Font.Color); }},
-    {"Font.Height",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).Font.Height = PropCoord(v, "Font.Height"); },
-     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).Font.Height); }},
-    {"Font.Name",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TForm>(c).Font.Name = std::string(PropString(v, "Font.Name"));
-     },
-     [](const TComponent& c, TWriter&) { return Text(As<TForm>(c).Font.Name); }},
+    NestedFieldProp<&TForm::Font, &TFont::Height, "Font.Height">(),
+    NestedFieldProp<&TForm::Font, &TFont::Name, "Font.Name">(),
     {"Font.Style",
      [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).Font.Style = StoredFontStyle(v); },
      [](const TComponent& c, TWriter& w) { return FontStyleValue(As<TForm>(c).Font.Style, w); }},
-    {"PixelsPerInch",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TForm>(c).PixelsPerInch = PropCoord(v, "PixelsPerInch");
-     },
-     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).PixelsPerInch); }},
-    {"TextHeight",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).TextHeight = PropCoord(v, "TextHeight"); },
-     [](const TComponent& c, TWriter&) { return Int(As<TForm>(c).TextHeight); }},
-    {"OnCreate", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnCreate"); },
-     [](const TComponent& c, TWriter& w) { return EventValue(c, w, "OnCreate"); }},
+    FieldProp<&TForm::PixelsPerInch, "PixelsPerInch">(),
+    FieldProp<&TForm::TextHeight, "TextHeight">(),
+    EventProp<"OnCreate">(),
 };
 
 template <class T>
@@ -350,6 +297,16 @@ void TImage::PictureChanged() {
     if (listened_) listened_->Canvas().SetListener(this);
     SetAutoSize(autoSize_);
     Invalidate();
+}
+
+TRect TImage::PictureRect() const {
+    const TBitmap* picture = picture_.Bitmap();
+    if (!picture || picture->Empty()) return TRect{};
+    const int w = ClientWidth(), h = ClientHeight();
+    if (Stretch) return TRect{0, 0, static_cast<Integer>(w), static_cast<Integer>(h)};
+    const int x = Center ? (w - picture->Width()) / 2 : 0, y = Center ? (h - picture->Height()) / 2 : 0;
+    return TRect{static_cast<Integer>(x), static_cast<Integer>(y), static_cast<Integer>(x + picture->Width()),
+                 static_cast<Integer>(y + picture->Height())};
 }
 
 void TImage::CanvasChanged(const TRect& area) {

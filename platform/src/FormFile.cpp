@@ -25,8 +25,6 @@ EFormError::EFormError(std::string file, int line, int column, std::string reaso
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) { return SameValue(TIdent{a}, TIdent{b}); }
-
 struct TPos {
     int Line = 1;
     int Column = 1;

@@ -15,7 +15,7 @@ namespace {
 using orbix2test::Orbix2Test;
 using orbix2test::kNoon;
 
-constexpr double kSecond = 1.0 / 24 / 60 / 60;
+constexpr double kSecond = desk::SecondsToDays(1.0);
 
 // ---------------------------------------------------------------------------
 // The stored form and the start
@@ -267,6 +267,26 @@ TEST_F(Orbix2Test, EachContactBeepsOnceAtItsStartAndOnceAfterItsEnd) {
     EXPECT_EQ(contacts, 4);
     EXPECT_EQ(swaps, 3);
     EXPECT_EQ(Sun().SprIndex, 1);
+}
+
+// At a real window's frame rate (1 ms frames around the contacts) each
+// contact still gives one asterisk as it begins and one default sound as it
+// ends.
+TEST_F(Orbix2Test, AtAWindowsFrameRateEachContactSoundsOnceAtEachEnd) {
+    Start();
+    const double start = host.Now();
+    const auto seconds = [&] { return (host.Now() - start) / kSecond; };
+    std::vector<double> at;
+    while (seconds() < 50) {
+        const bool nearContact = (seconds() > 12 && seconds() < 19.5) || (seconds() > 41 && seconds() < 48);
+        host.AdvanceSeconds(nearContact ? 0.001 : 0.02);
+        host.Idle();
+        while (at.size() < host.Beeps().size()) at.push_back(seconds());
+    }
+    ASSERT_TRUE(host.Errors().empty());
+    EXPECT_EQ(host.Beeps(), (std::vector<unsigned>{desk::MB_ICONASTERISK, 0, desk::MB_ICONASTERISK, 0}));
+    for (std::size_t i = 1; i < at.size(); ++i) EXPECT_GT(at[i] - at[i - 1], 5.0) << i;
+    EXPECT_TRUE(MatchesRecomposite());
 }
 
 // Only a contact with the comet counts; a sprite that is not the comet neither

@@ -131,6 +131,35 @@ TEST_F(SceneTest, ContactSoundsOnceAtItsStartAndOnceAtItsEnd) {
     EXPECT_EQ(Order(), "dot sun comet earth rocket nova");  // the next contact on the left
 }
 
+// At a real window's frame rate (1 ms frames around the contacts) each
+// contact sounds twice at one of its ends: there the scales change while both
+// positions stay on the same pixels, and the collision shapes part, touch
+// again for a few milliseconds and part again.
+TEST_F(SceneTest, AtAWindowsFrameRateEachContactSoundsTwiceAtOneEnd) {
+    std::vector<std::pair<double, unsigned>> sounds;
+    while (Elapsed(Earth()) < 50) {
+        const double t = Elapsed(Earth());
+        const bool nearContact = (t > 12 && t < 19.5) || (t > 41 && t < 48);
+        const std::size_t before = host.Beeps().size();
+        host.AdvanceSeconds(nearContact ? 0.001 : 0.02);
+        host.Idle();
+        for (std::size_t i = before; i < host.Beeps().size(); ++i)
+            sounds.emplace_back(Elapsed(Earth()), host.Beeps()[i]);
+    }
+    ASSERT_TRUE(host.Errors().empty());
+    constexpr unsigned A = desk::MB_ICONASTERISK, B = 0;
+    // Left: start, then parting, contact and parting again; right: contact,
+    // parting and contact again, then the end.
+    const unsigned kinds[] = {A, B, A, B, A, B, A, B};
+    ASSERT_EQ(sounds.size(), 8u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(sounds[i].second, kinds[i]) << i;
+    EXPECT_LT(sounds[3].first - sounds[1].first, 0.05);  // the doubled end on the left
+    EXPECT_LT(sounds[6].first - sounds[4].first, 0.05);  // the doubled start on the right
+    EXPECT_GT(sounds[1].first - sounds[0].first, 5.5);
+    EXPECT_GT(sounds[7].first - sounds[6].first, 5.5);
+    Frame(0.001);  // and the picture is whole
+}
+
 struct SwapCase {
     const char* Name;
     int EarthX;

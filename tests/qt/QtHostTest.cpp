@@ -2,6 +2,8 @@
 // the idle loop, mouse input, errors, sounds; and one run under Xvfb.
 #include "QtTestSupport.h"
 
+#include "desk/Testing.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -586,6 +588,36 @@ TEST(QtHostSound, BothSoundsPlayQuietlyWithoutASoundDeviceOrDaemon) {
     const TRun r = RunProbe(QT_HOST_PROBE, {"beep"}, env);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err.toStdString(), "");
+}
+
+// Without a display the program says so in one line and how to get one, and
+// ends with exit code 1 instead of Qt's abort; likewise when the display named
+// cannot be reached (after Qt's own warnings about it).
+TEST(QtHostDisplay, WithoutADisplayTheProgramSaysHowToGetOneAndEnds) {
+    struct Case {
+        const char* display;  // null: DISPLAY unset
+        const char* says;
+    };
+    const Case cases[] = {
+        {nullptr, "qt_host_probe: no display to open a window on (DISPLAY is not set)"},
+        {":987654", "qt_host_probe: cannot open a window on the display :987654"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "unset");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+        if (c.display) env.insert("DISPLAY", c.display);
+        const TRun r = RunProbe(QT_HOST_PROBE, {"beep"}, env);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        if (!c.display) {
+            EXPECT_EQ(lines.size(), 1) << r.err.toStdString();
+        }
+        EXPECT_TRUE(lines.last().startsWith(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(lines.last().contains(u"set DISPLAY") && lines.last().contains(u"xvfb-run -a"))
+            << r.err.toStdString();
+    }
 }
 
 TEST(QtHostXvfb, WindowShowsTheImagePixelsOnARealXServer) {

@@ -8,6 +8,7 @@
 
 #include "desk/Classes.h"
 #include "desk/Graphics.h"
+#include "desk/Properties.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,13 @@ enum class TControlChange : std::uint8_t {
     Repaint,  ///< pixels of `area` (control coordinates) changed
     Style,    ///< the control-style set changed
     Parent,   ///< the control was put into another parent (or none)
+};
+
+/// What a host keeps for a control (its widget, or why it has none), of a
+/// type each host derives for itself. The control only carries the pointer.
+class THostLink {
+public:
+    virtual ~THostLink() = default;
 };
 
 class TControl : public TComponent {
@@ -93,8 +101,8 @@ public:
     void InvalidateRect(const TRect& area);
     void Invalidate();
 
-    /// Host-owned data attached to the control (a widget), or null.
-    void* HostData = nullptr;
+    /// The host's link for this control (owned by the host), or null.
+    THostLink* HostLink = nullptr;
 
     /// The event property `name` of the class ("OnClick", "OnMouseDown",
     /// ...), or null if it has none of that name and kind. Form data binds
@@ -163,6 +171,12 @@ public:
     void SetAutoSize(bool v);
     bool Center = false;
     bool Stretch = false;
+    /// Where the picture shows, in client coordinates: the whole client area
+    /// when stretched (Stretch wins over Center), else the picture's own size
+    /// at the top-left corner or centred (half the difference, rounded toward
+    /// zero). Only the part inside the client area is visible. (0, 0, 0, 0)
+    /// without a bitmap to show. Every host lays the picture out by this.
+    [[nodiscard]] TRect PictureRect() const;
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
     static const TClassInfo StaticClassInfo;
@@ -271,19 +285,15 @@ void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std
 /// published method of the form).
 [[nodiscard]] std::optional<TPropValue> EventValue(const TComponent& target, TWriter& writer, std::string_view event);
 
-namespace detail {
-template <class M>
-struct MemberOf;
-template <class C, class R, class... A>
-struct MemberOf<R (C::*)(A...)> {
-    using Class = C;
-};
-template <class C, class T>
-struct MemberOf<T* C::*> {
-    using Class = C;
-    using Type = T;
-};
+/// An event property ("OnClick"): its value binds through BindEvent and is
+/// stored as the name of the published method it holds (EventValue).
+template <TPropName Name>
+constexpr TPropInfo EventProp() {
+    return {Name.View(), [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, Name.View()); },
+            [](const TComponent& c, TWriter& w) { return EventValue(c, w, Name.View()); }};
+}
 
+namespace detail {
 // A published method bound to its form: the handler stored in an event slot,
 // recognisable again by its type and form (the form writer names it).
 template <auto Method>
@@ -362,7 +372,7 @@ constexpr TFieldInfo FieldRef(std::string_view name) {
                           using Info = detail::MemberOf<decltype(Field)>;
                           auto* self = dynamic_cast<typename Info::Class*>(&form);
                           if (!self) return;
-                          auto* typed = dynamic_cast<typename Info::Type*>(component);
+                          auto* typed = dynamic_cast<typename Info::Type>(component);
                           if (component && !typed)
                               throw EInvalidOperation("Field " + std::string(component->Name) +
                                                       " does not fit its component's class");

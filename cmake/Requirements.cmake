@@ -1,0 +1,80 @@
+# The libraries and tools the configure looks for, each with the Debian
+# package that brings it (scripts/deps.sh installs them). A missing one stops
+# the configure with the package's name, so that no part of the build comes
+# and goes with what happens to be installed. The folders below find the same
+# packages again; these calls only come first.
+include_guard(GLOBAL)
+
+function(zyn_missing what package)
+  message(FATAL_ERROR "${what} not found: install the Debian package ${package} "
+                      "(bash scripts/deps.sh installs every package the build needs)")
+endfunction()
+
+# zyn_require(PACKAGE DEBIAN-PACKAGE [find_package arguments...])
+macro(zyn_require name package)
+  find_package(${name} ${ARGN} QUIET)
+  if(NOT ${name}_FOUND)
+    string(JOIN " " _zyn_what ${name} ${ARGN})
+    zyn_missing("${_zyn_what}" ${package})
+  endif()
+endmacro()
+
+# The oldest compilers the sources are known to build with.
+if((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 12) OR
+   (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14))
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} is too old: the build needs "
+                      "GCC 12 or Clang 14 or later (Debian packages g++ and clang)")
+endif()
+
+# zyn_require_pkgconfig(PREFIX MODULE DEBIAN-PACKAGE): an imported target PkgConfig::PREFIX.
+macro(zyn_require_pkgconfig prefix module package)
+  zyn_require(PkgConfig pkg-config)
+  pkg_check_modules(${prefix} QUIET IMPORTED_TARGET ${module})
+  if(NOT ${prefix}_FOUND)
+    zyn_missing("${module} (pkg-config)" ${package})
+  endif()
+endmacro()
+
+zyn_require(PNG libpng-dev)
+# The snapshot tool's animated PNGs.
+zyn_require(ZLIB zlib1g-dev)
+if(ZYN_WITH_QT)
+  zyn_require(Qt6 qt6-base-dev 6.4 COMPONENTS Widgets)
+endif()
+if(ZYN_TESTS)
+  zyn_require(GTest libgtest-dev)
+  if(ZYN_WITH_QT)
+    zyn_require(Qt6 qt6-base-dev 6.4 COMPONENTS Widgets Test)
+    # The helper that closes a real window under Xvfb.
+    zyn_require(X11 libx11-dev)
+  endif()
+endif()
+if(ZYN_BENCH)
+  zyn_require(benchmark libbenchmark-dev)
+  zyn_require_pkgconfig(PIXMAN pixman-1 libpixman-1-dev)
+  zyn_require(SDL2 libsdl2-dev)
+  zyn_require(Python3 python3 COMPONENTS Interpreter)
+endif()
+
+# What this configuration builds and what it leaves out, so that nothing goes
+# missing unnoticed.
+set(_zyn_built "the desktop layer, the headless host, the kit, the snapshot tool")
+set(_zyn_left "")
+foreach(_zyn_entry "ZYN_WITH_QT|the Qt host and the programs ORBIX2 and ORBIX3"
+             "ZYN_TESTS|the tests"
+             "ZYN_BENCH|the benchmarks (libbenchmark-dev, libpixman-1-dev, libsdl2-dev, python3)"
+             "ZYN_FUZZ|the fuzz targets (Clang: clang, libclang-rt-dev)")
+  string(REPLACE "|" ";" _zyn_entry "${_zyn_entry}")
+  list(GET _zyn_entry 0 _zyn_option)
+  list(GET _zyn_entry 1 _zyn_part)
+  if(${_zyn_option})
+    string(APPEND _zyn_built ", ${_zyn_part}")
+  else()
+    list(APPEND _zyn_left "${_zyn_part} (-D${_zyn_option}=ON)")
+  endif()
+endforeach()
+message(STATUS "Building ${_zyn_built}")
+if(_zyn_left)
+  string(JOIN "; " _zyn_left ${_zyn_left})
+  message(STATUS "Left out: ${_zyn_left}")
+endif()

@@ -1,0 +1,19 @@
+// Hooks for tests and benchmarks: not part of what a program uses.
+#pragma once
+
+#include "desk/Graphics.h"
+
+namespace desk {
+
+/// Changes a system colour (as a change of the desktop's theme would).
+void SetSysColor(int index, TColor rgb);
+
+/// Changes the display format for bitmaps created from now on (tests use the
+/// 16-bit format to prove that colour matching is exact where storage is lossy).
+void SetDisplayFormat(TPixelFormat format);
+
+/// The plain per-pixel reference of StretchBlt: same contract, no fast paths.
+TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                          int sh, TCopyMode rop);
+
+}  // namespace desk
