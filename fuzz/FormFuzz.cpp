@@ -33,7 +33,7 @@ class TFuzzForm : public desk::TForm {
 public:
     explicit TFuzzForm(desk::TComponent* owner) : desk::TForm(owner) {}
     void FormCreate(desk::TObject*) {}
-    void Click(desk::TObject*) {}
+    void ClickHandler(desk::TObject*) {}  // published as Click; TControl::Click stays visible
     void MouseDown(desk::TObject*, desk::TMouseButton, desk::TShiftState, desk::Integer, desk::Integer) {}
     zyn::TZynSpriteBgr* ZynSpriteBgr1 = nullptr;
     zyn::TZynSprite* ZynSprite1 = nullptr;
@@ -43,7 +43,7 @@ public:
 
 const desk::TMethodInfo kMethods[] = {
     desk::NotifyMethod<&TFuzzForm::FormCreate>("FormCreate"),
-    desk::NotifyMethod<&TFuzzForm::Click>("Click"),
+    desk::NotifyMethod<&TFuzzForm::ClickHandler>("Click"),
     desk::MouseMethod<&TFuzzForm::MouseDown>("MouseDown"),
 };
 const desk::TFieldInfo kFields[] = {
