@@ -36,6 +36,8 @@ macro(zyn_require_pkgconfig prefix module package)
 endmacro()
 
 zyn_require(PNG libpng-dev)
+# The snapshot tool's animated PNGs.
+zyn_require(ZLIB zlib1g-dev)
 if(ZYN_WITH_QT)
   zyn_require(Qt6 qt6-base-dev 6.4 COMPONENTS Widgets)
 endif()

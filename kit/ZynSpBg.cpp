@@ -755,18 +755,21 @@ void WriteMouseEvent(TComponent& c, const TPropValue& v, TReader& reader) {
     desk::WriteInherited<desk::TImage, Event>(c, v, reader);
 }
 
+// Stored defaults as the stage publishes them: Visible, BgrRespondToMouse
+// and BgrSearchSprts True, AutoSize False. A mouse event is stored when it
+// holds a published method of the form; the stage's own handlers are not.
 const desk::TPropInfo StageProps[] = {
-    InheritedProp<desk::TImage, "Visible">(),
+    InheritedProp<desk::TImage, "Visible">(true),
     InheritedProp<desk::TImage, "Height">(),
     InheritedProp<desk::TImage, "Width">(),
     InheritedProp<desk::TImage, "Left">(),
     InheritedProp<desk::TImage, "Top">(),
-    InheritedProp<desk::TImage, "AutoSize">(),
-    {"OnMouseDown", &WriteMouseEvent<"OnMouseDown">},
-    {"OnMouseMove", &WriteMouseEvent<"OnMouseMove">},
-    {"OnMouseUp", &WriteMouseEvent<"OnMouseUp">},
-    desk::FieldProp<&TZynSpriteBgr::BgrRespondToMouse, "BgrRespondToMouse">(),
-    desk::FieldProp<&TZynSpriteBgr::BgrSearchSprts, "BgrSearchSprts">(),
+    InheritedProp<desk::TImage, "AutoSize">(false),
+    {"OnMouseDown", &WriteMouseEvent<"OnMouseDown">, &desk::ReadInherited<desk::TImage, "OnMouseDown">},
+    {"OnMouseMove", &WriteMouseEvent<"OnMouseMove">, &desk::ReadInherited<desk::TImage, "OnMouseMove">},
+    {"OnMouseUp", &WriteMouseEvent<"OnMouseUp">, &desk::ReadInherited<desk::TImage, "OnMouseUp">},
+    desk::FieldProp<&TZynSpriteBgr::BgrRespondToMouse, "BgrRespondToMouse">(true),
+    desk::FieldProp<&TZynSpriteBgr::BgrSearchSprts, "BgrSearchSprts">(true),
 };
 
 // Form data creates stages owned by the form, which frees them.

@@ -520,29 +520,46 @@ TColor StoredColor(const TPropValue& v) {
     return static_cast<TColor>(n);
 }
 
+/// Transparent colour as form data stores it: its name if it has one.
+std::optional<TPropValue> StoredColorValue(const TComponent& c, desk::TWriter&) {
+    const TColor color = static_cast<const TZynSprite&>(c).SprTrColor;
+    const std::string_view name = desk::ColorToIdent(color);
+    if (!name.empty()) return TPropValue{desk::TIdent{name}};
+    return TPropValue{std::int64_t{color}};
+}
+
+std::optional<TPropValue> StoredPicture(const TComponent& c, desk::TWriter& writer) {
+    const desk::TBitmap& picture = *static_cast<const TZynSprite&>(c).SprSpriteBitmap;
+    if (picture.Empty()) return std::nullopt;
+    return TPropValue{desk::TPictureData{writer.Keep(picture.SaveToPngMemory())}};
+}
+
+// Stored defaults as the sprite publishes them: Width and Height 1,
+// Visible True, SprHideAfter, SprGuessBgr and SprDragable False.
 const desk::TPropInfo SpriteProps[] = {
     InheritedProp<desk::TGraphicControl, "Left">(),
     InheritedProp<desk::TGraphicControl, "Top">(),
-    InheritedProp<desk::TGraphicControl, "Width">(),
-    InheritedProp<desk::TGraphicControl, "Height">(),
-    InheritedProp<desk::TGraphicControl, "Visible">(),
+    InheritedProp<desk::TGraphicControl, "Width">(std::int64_t{1}),
+    InheritedProp<desk::TGraphicControl, "Height">(std::int64_t{1}),
+    InheritedProp<desk::TGraphicControl, "Visible">(true),
     {"SprSpriteBitmap",
      [](TComponent& c, const TPropValue& v, TReader&) {
          // Straight into the sprite's own bitmap; SprTrColor builds the pictures.
          Sprite(c).SprSpriteBitmap->LoadFromMemory(desk::PropPicture(v, "SprSpriteBitmap").Bytes);
-     }},
-    {"SprTrColor",
-     [](TComponent& c, const TPropValue& v, TReader&) { Sprite(c).SetSprTrColor(StoredColor(v)); }},
-    FieldProp<&TZynSprite::SprHideAfter, "SprHideAfter">(),
-    SetterProp<&TZynSprite::SetSprScaleX, "SprScaleX">(),
-    SetterProp<&TZynSprite::SetSprScaleY, "SprScaleY">(),
-    SetterProp<&TZynSprite::SetSprRefX, "SprRefX">(),
-    SetterProp<&TZynSprite::SetSprRefY, "SprRefY">(),
+     },
+     &StoredPicture},
+    {"SprTrColor", [](TComponent& c, const TPropValue& v, TReader&) { Sprite(c).SetSprTrColor(StoredColor(v)); },
+     &StoredColorValue},
+    FieldProp<&TZynSprite::SprHideAfter, "SprHideAfter">(false),
+    SetterProp<&TZynSprite::SetSprScaleX, &TZynSprite::SprScaleX, "SprScaleX">(),
+    SetterProp<&TZynSprite::SetSprScaleY, &TZynSprite::SprScaleY, "SprScaleY">(),
+    SetterProp<&TZynSprite::SetSprRefX, &TZynSprite::SprRefX, "SprRefX">(),
+    SetterProp<&TZynSprite::SetSprRefY, &TZynSprite::SprRefY, "SprRefY">(),
     FieldProp<&TZynSprite::SprColliding, "SprColliding">(),
     FieldProp<&TZynSprite::SprRadiusX, "SprRadiusX">(),
     FieldProp<&TZynSprite::SprRadiusY, "SprRadiusY">(),
-    FieldProp<&TZynSprite::SprGuessBgr, "SprGuessBgr">(),
-    FieldProp<&TZynSprite::SprDragable, "SprDragable">(),
+    FieldProp<&TZynSprite::SprGuessBgr, "SprGuessBgr">(false),
+    FieldProp<&TZynSprite::SprDragable, "SprDragable">(false),
 };
 
 // Form data creates sprites owned by the form, which frees them.

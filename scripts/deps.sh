@@ -10,8 +10,9 @@ set -euo pipefail
 packages=(
   # compiler and build tools
   build-essential cmake pkg-config
-  # the desktop layer: PNG and the stb image decoder
-  libpng-dev libstb-dev
+  # the desktop layer: PNG and the stb image decoder; zlib for the snapshot
+  # tool's animated PNGs
+  libpng-dev libstb-dev zlib1g-dev
   # the Qt host: Qt 6 widgets, the desktop's event sounds through libcanberra,
   # ALSA's headers (the host silences ALSA's messages where there is no card)
   qt6-base-dev libcanberra-dev libasound2-dev sound-theme-freedesktop

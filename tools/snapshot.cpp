@@ -3,17 +3,25 @@
 //     snapshot orbix2 --seconds 12.5 --out shot.png
 //     snapshot orbix2 --seconds 45 --window --out window.png
 //     snapshot orbix3 --click Button2 --at 1 --drag 200,420-120,300 --at 3 --for 0.5 --seconds 4 --out drag.png
+//     snapshot orbix3 --click Button2 --at 0.5 --from 0 --seconds 5 --every 50 --apng orbix3.png
 //
 // The program starts with the clock at a time of day (--start, noon unless
 // given) and runs frames at a fixed step (--step, 20 ms) until --seconds have
 // passed; the last frame runs at exactly that time. Input actions happen
 // before the first frame whose time has reached their --at time, in the order
 // given. The output is the stage's visible picture, or the whole client area
-// of the window with --window. Exit code 0, 1 when the program raised an
-// error (its text is printed), 2 for a wrong command line.
+// of the window with --window. With --apng the tool also takes that picture
+// every --every milliseconds from --from seconds on, up to --seconds, and
+// writes them as one animated PNG; frames run at those times too, besides the
+// --step ones. Exit code 0, 1 when the program raised an error (its text is
+// printed), 2 for a wrong command line.
 #include "HeadlessHost.h"
 #include "Untdemo2.h"
 #include "Untdemo3.h"
+#ifdef ZYN_SNAPSHOT_BALLS
+#include "Balls.h"
+#endif
+#include "AnimatedPng.h"
 
 #include "ZynSpBg.h"
 
@@ -52,9 +60,19 @@ desk::TForm* StartOrbix3(desk::TApplication& app) {
     return Untdemo3::Form1;
 }
 
+#ifdef ZYN_SNAPSHOT_BALLS
+desk::TForm* StartBalls(desk::TApplication& app) {
+    app.CreateForm(Balls::Form1);
+    return Balls::Form1;
+}
+#endif
+
 const TProgram kPrograms[] = {
     {"orbix2", StartOrbix2},
     {"orbix3", StartOrbix3},
+#ifdef ZYN_SNAPSHOT_BALLS
+    {"balls", StartBalls},
+#endif
 };
 
 // ---------------------------------------------------------------------------
@@ -90,6 +108,9 @@ struct TOptions {
     double StepSeconds = 0.02;
     std::string Out;
     bool Window = false;
+    std::string Apng;
+    double FromSeconds = 0.0;
+    double EverySeconds = 0.05;
     std::vector<TAction> Actions;
 };
 
@@ -143,6 +164,8 @@ void PrintUsage(std::ostream& os) {
           "  --start HH:MM[:SS]  time of day the clock starts at (default 12:00)\n"
           "  --step MS         milliseconds between frames (default 20)\n"
           "  --window          the whole window's client area instead of the stage\n"
+          "  --apng FILE       also an animated PNG of the pictures from --from S (default 0)\n"
+          "                    to --seconds, one every --every MS (default 50)\n"
           "actions (each may be followed by --at S, seconds after the start; default 0):\n"
           "  --click NAME      click the button NAME\n"
           "  --down X,Y | --move X,Y | --up X,Y   left mouse button on the stage\n"
@@ -179,6 +202,14 @@ TOptions ParseArgs(int argc, char** argv) {
             o.Out = value();
         } else if (arg == "--window") {
             o.Window = true;
+        } else if (arg == "--apng") {
+            o.Apng = value();
+        } else if (arg == "--from") {
+            o.FromSeconds = Number(value(), arg);
+            if (o.FromSeconds < 0) throw EUsage("--from must not be negative");
+        } else if (arg == "--every") {
+            o.EverySeconds = Number(value(), arg) / 1000;
+            if (o.EverySeconds < 0.001) throw EUsage("--every takes at least 1 millisecond");
         } else if (arg == "--click") {
             o.Actions.push_back({TKind::Click, 0.0, std::string(value()), {}, {}, 0.0});
         } else if (arg == "--down" || arg == "--move" || arg == "--up") {
@@ -201,7 +232,8 @@ TOptions ParseArgs(int argc, char** argv) {
             throw EUsage("unknown option " + std::string(arg));
         }
     }
-    if (o.Out.empty()) throw EUsage("--out FILE.png is required");
+    if (o.Out.empty() && o.Apng.empty()) throw EUsage("--out FILE.png or --apng FILE.png is required");
+    if (!o.Apng.empty() && o.FromSeconds > o.Seconds) throw EUsage("--from lies after --seconds");
     return o;
 }
 
@@ -250,6 +282,35 @@ void Apply(desk::THeadlessHost& host, desk::TForm& form, zyn::TZynSpriteBgr& sta
     }
 }
 
+/// The clock times of the frames, in seconds from the start: every --step up
+/// to --seconds (the last at exactly that time) and, with --apng, every
+/// picture's time; each time once. Pictures are taken at the marked ones.
+struct TFrameTime {
+    double Seconds;
+    bool Picture;
+};
+
+std::vector<TFrameTime> FrameTimes(const TOptions& o) {
+    std::vector<TFrameTime> times;
+    const long long frames = static_cast<long long>(std::ceil(o.Seconds / o.StepSeconds - 1e-9));
+    for (long long k = 0; k <= frames; ++k)
+        times.push_back({std::min(static_cast<double>(k) * o.StepSeconds, o.Seconds), false});
+    if (!o.Apng.empty()) {
+        const long long pictures = static_cast<long long>(std::floor((o.Seconds - o.FromSeconds) / o.EverySeconds + 1e-9));
+        for (long long k = 0; k <= pictures; ++k) times.push_back({o.FromSeconds + static_cast<double>(k) * o.EverySeconds, true});
+    }
+    std::stable_sort(times.begin(), times.end(),
+                     [](const TFrameTime& a, const TFrameTime& b) { return a.Seconds < b.Seconds; });
+    std::vector<TFrameTime> once;
+    for (const TFrameTime& t : times) {
+        if (!once.empty() && t.Seconds - once.back().Seconds < 1e-9)
+            once.back().Picture = once.back().Picture || t.Picture;
+        else
+            once.push_back(t);
+    }
+    return once;
+}
+
 int Run(const TOptions& o) {
     desk::THeadlessHost host(o.StartDays);
     host.RecordRepaints = false;
@@ -257,23 +318,29 @@ int Run(const TOptions& o) {
     desk::TForm* form = o.Program->Start(app);
     zyn::TZynSpriteBgr* stage = FindStage(*form);
     if (!stage) throw std::runtime_error("the form has no stage");
+    auto picture = [&] {
+        if (o.Window) return host.RenderForm(*form);
+        const desk::TBitmap* visible = host.VisiblePicture(*stage);
+        if (!visible) throw std::runtime_error("the stage holds no picture");
+        return desk::TBitmap(*visible);
+    };
 
     const std::vector<TStep> steps = Steps(o);
     std::size_t next = 0;
-    const long long frames = static_cast<long long>(std::ceil(o.Seconds / o.StepSeconds - 1e-9));
-    for (long long k = 0; k <= frames && host.Errors().empty(); ++k) {
-        const double t = std::min(static_cast<double>(k) * o.StepSeconds, o.Seconds);
+    TAnimatedPng movie(static_cast<int>(std::lround(o.EverySeconds * 1000)));
+    for (const TFrameTime& frame : FrameTimes(o)) {
+        if (!host.Errors().empty()) break;
+        const double t = frame.Seconds;
         host.SetTime(o.StartDays + t * kSecond);
         for (; next < steps.size() && steps[next].At <= t + 1e-9; ++next) Apply(host, *form, *stage, steps[next]);
         host.Idle();
+        if (frame.Picture && host.Errors().empty()) movie.Add(picture());
     }
     for (const std::string& e : host.Errors()) std::cerr << "snapshot: the program raised: " << e << '\n';
     if (!host.Errors().empty()) return 1;
 
-    if (o.Window)
-        host.RenderForm(*form).SaveToFile(o.Out);
-    else
-        host.SaveImagePng(*stage, o.Out);
+    if (!o.Out.empty()) picture().SaveToFile(o.Out);
+    if (!o.Apng.empty()) movie.Save(o.Apng);
     return 0;
 }
 

@@ -38,9 +38,14 @@ const TPropInfo kComponentProps[] = {
          const std::int64_t tag = PropInt(v, "Tag");
          if (tag < INT32_MIN || tag > INT32_MAX) throw ERangeError();
          c.Tag = static_cast<std::int32_t>(tag);
-     }},
-    {"Hint", [](TComponent& c, const TPropValue& v, TReader&) { c.Hint = std::string(PropString(v, "Hint")); }},
-    {"Cursor", [](TComponent& c, const TPropValue& v, TReader&) { c.Cursor = Range16(PropInt(v, "Cursor")); }},
+     },
+     [](const TComponent& c, TWriter&) -> std::optional<TPropValue> { return std::int64_t{c.Tag}; }, std::int64_t{0}},
+    {"Hint", [](TComponent& c, const TPropValue& v, TReader&) { c.Hint = std::string(PropString(v, "Hint")); },
+     [](const TComponent& c, TWriter&) -> std::optional<TPropValue> { return std::string_view(c.Hint); },
+     std::string_view()},
+    {"Cursor", [](TComponent& c, const TPropValue& v, TReader&) { c.Cursor = Range16(PropInt(v, "Cursor")); },
+     [](const TComponent& c, TWriter&) -> std::optional<TPropValue> { return std::int64_t{c.Cursor}; },
+     std::int64_t{0}},
 };
 
 struct NamedColor {
@@ -116,6 +121,33 @@ double PropDouble(const TPropValue& v, std::string_view prop) {
 std::string_view PropString(const TPropValue& v, std::string_view prop) { return Get<std::string_view>(v, prop); }
 std::string_view PropIdent(const TPropValue& v, std::string_view prop) { return Get<TIdent>(v, prop).Name; }
 TPictureData PropPicture(const TPropValue& v, std::string_view prop) { return Get<TPictureData>(v, prop); }
+
+bool SameValue(const TPropValue& a, const TPropValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* i = std::get_if<TIdent>(&a)) return SameName(i->Name, std::get<TIdent>(b).Name);
+    if (const auto* set = std::get_if<TSetValue>(&a)) {
+        const auto& other = std::get<TSetValue>(b).Items;
+        return std::equal(set->Items.begin(), set->Items.end(), other.begin(), other.end(),
+                          [](const TIdent& x, const TIdent& y) { return SameName(x.Name, y.Name); });
+    }
+    if (std::holds_alternative<TPictureData>(a)) return false;
+    if (const auto* d = std::get_if<double>(&a)) return *d == std::get<double>(b);
+    if (const auto* n = std::get_if<std::int64_t>(&a)) return *n == std::get<std::int64_t>(b);
+    if (const auto* f = std::get_if<bool>(&a)) return *f == std::get<bool>(b);
+    return std::get<std::string_view>(a) == std::get<std::string_view>(b);
+}
+
+std::span<const std::uint8_t> TWriter::Keep(std::vector<std::uint8_t> bytes) {
+    return bytes_.emplace_back(std::move(bytes));
+}
+
+std::span<const TIdent> TWriter::Keep(std::vector<TIdent> items) { return sets_.emplace_back(std::move(items)); }
+
+std::string_view ColorToIdent(std::int32_t color) {
+    for (const NamedColor& c : kColorNames)
+        if (c.Color == color) return c.Name;
+    return {};
+}
 
 bool IdentToColor(std::string_view ident, std::int32_t& color) {
     for (const NamedColor& c : kColorNames) {
@@ -207,26 +239,86 @@ void Apply(TComponent& instance, const TClassInfo& cls, const TStoredProp& prop,
 
 }  // namespace
 
-void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm& data) {
+void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm& data, TReadProgress* progress) {
+    TReadProgress local;
+    TReadProgress& at = progress ? *progress : local;
+    at = {};
     TReader reader{root, &rootClass};
     if (!data.Name.empty()) root.Name = std::string(data.Name);
-    for (const TStoredProp& p : data.Props) Apply(root, rootClass, p, reader, data.Name);
+    for (const TStoredProp& p : data.Props) {
+        at.Prop = &p;
+        Apply(root, rootClass, p, reader, data.Name);
+    }
 
     std::vector<TComponent*> created;
     created.reserve(data.Components.size());
     for (const TStoredComponent& stored : data.Components) {
+        at = {&stored, nullptr};
         if (!stored.Class || !stored.Class->Create)
             throw EInvalidOperation("Class " + std::string(stored.Class ? stored.Class->Name : "(none)") +
                                     " of " + std::string(stored.Name) + " cannot be created from form data");
         TComponent* component = stored.Class->Create(&root);
         if (auto* control = dynamic_cast<TControl*>(component)) control->SetParent(&root);
         component->Name = std::string(stored.Name);
-        for (const TStoredProp& p : stored.Props) Apply(*component, *stored.Class, p, reader, stored.Name);
+        for (const TStoredProp& p : stored.Props) {
+            at.Prop = &p;
+            Apply(*component, *stored.Class, p, reader, stored.Name);
+        }
+        at.Prop = nullptr;
         if (const TFieldInfo* field = rootClass.FindField(stored.Name)) field->Bind(root, component);
         created.push_back(component);
     }
-    for (TComponent* c : created) c->Loaded();
+    for (std::size_t i = 0; i < created.size(); ++i) {
+        at = {&data.Components[i], nullptr};
+        created[i]->Loaded();
+    }
+    at = {};
     root.Loaded();
+}
+
+// ---------------------------------------------------------------------------
+// The form writer
+
+std::vector<const TPropInfo*> StoredProps(const TClassInfo& cls) {
+    // Base classes first; a property a derived class publishes again stands
+    // at that class's place.
+    std::vector<const TClassInfo*> chain;
+    for (const TClassInfo* c = &cls; c; c = c->Parent) chain.push_back(c);
+    std::vector<const TPropInfo*> props;
+    for (auto c = chain.rbegin(); c != chain.rend(); ++c)
+        for (const TPropInfo& p : (*c)->Props) {
+            std::erase_if(props, [&](const TPropInfo* q) { return SameName(q->Name, p.Name); });
+            props.push_back(&p);
+        }
+    return props;
+}
+
+namespace {
+
+std::vector<TStoredProp> StoredValues(const TComponent& instance, const TClassInfo& cls, TWriter& writer) {
+    std::vector<TStoredProp> values;
+    for (const TPropInfo* p : StoredProps(cls)) {
+        if (!p->Read) continue;
+        std::optional<TPropValue> value = p->Read(instance, writer);
+        if (!value || (p->Default && SameValue(*value, *p->Default))) continue;
+        values.push_back({p->Name, *value});
+    }
+    return values;
+}
+
+}  // namespace
+
+TStoredForm WriteComponents(const TForm& root, const TClassInfo& rootClass, TWriter& writer) {
+    TStoredForm data{root.Name, StoredValues(root, rootClass, writer), {}};
+    for (int i = 0; i < root.ComponentCount(); ++i) {
+        const TComponent& c = *root.Components(i);
+        const TClassInfo& cls = c.ClassInfo();
+        if (!cls.Create)
+            throw EInvalidOperation("Class " + std::string(cls.Name) + " of " + c.Name +
+                                    " cannot be written to form data");
+        data.Components.push_back({&cls, c.Name, StoredValues(c, cls, writer)});
+    }
+    return data;
 }
 
 }  // namespace desk

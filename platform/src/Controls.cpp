@@ -6,7 +6,10 @@
 #include "desk/Properties.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace desk {
 
@@ -17,13 +20,60 @@ T& As(TComponent& c) {
     return static_cast<T&>(c);  // property writers run only on instances of their class
 }
 
+template <class T>
+const T& As(const TComponent& c) {
+    return static_cast<const T&>(c);
+}
+
+using TRead = std::optional<TPropValue>;
+TRead Int(long long v) { return TPropValue{std::int64_t{v}}; }
+
+template <class T>
+TRead Picture(const T& picture, TWriter& writer) {
+    if (!picture.Bitmap() || picture.Bitmap()->Empty()) return std::nullopt;
+    return TPropValue{TPictureData{writer.Keep(picture.Bitmap()->SaveToPngMemory())}};
+}
+
+// The font style as a set of these names, one bit each.
+constexpr TIdent kFontStyles[] = {{"fsBold"}, {"fsItalic"}, {"fsUnderline"}, {"fsStrikeOut"}};
+
+std::uint8_t StoredFontStyle(const TPropValue& v) {
+    if (const auto* set = std::get_if<TSetValue>(&v)) {
+        std::uint8_t style = 0;
+        for (const TIdent& item : set->Items) {
+            const auto* it = std::find_if(std::begin(kFontStyles), std::end(kFontStyles),
+                                          [&](const TIdent& s) { return SameValue(TIdent{s}, TIdent{item}); });
+            if (it == std::end(kFontStyles)) throw EInvalidOperation("Invalid property value for Font.Style");
+            style = static_cast<std::uint8_t>(style | (1u << (it - std::begin(kFontStyles))));
+        }
+        return style;
+    }
+    const std::int64_t style = PropInt(v, "Font.Style");
+    if (style < 0 || style > 0xFF) throw ERangeError();
+    return static_cast<std::uint8_t>(style);
+}
+
+TRead FontStyleValue(std::uint8_t style, TWriter& writer) {
+    if (style > 0x0F) return Int(style);
+    std::vector<TIdent> items;
+    for (std::size_t bit = 0; bit < std::size(kFontStyles); ++bit)
+        if (style & (1u << bit)) items.push_back(kFontStyles[bit]);
+    return TPropValue{TSetValue{writer.Keep(std::move(items))}};
+}
+
+TRead ColorValue(TColor color) {
+    const std::string_view name = ColorToIdent(color);
+    if (!name.empty()) return TPropValue{TIdent{name}};
+    return Int(color);
+}
+
 const TPropInfo kControlProps[] = {
-    SetterProp<&TControl::SetLeft, "Left">(),
-    SetterProp<&TControl::SetTop, "Top">(),
-    SetterProp<&TControl::SetWidth, "Width">(),
-    SetterProp<&TControl::SetHeight, "Height">(),
-    SetterProp<&TControl::SetVisible, "Visible">(),
-    SetterProp<&TControl::SetEnabled, "Enabled">(),
+    SetterProp<&TControl::SetLeft, &TControl::Left, "Left">(),
+    SetterProp<&TControl::SetTop, &TControl::Top, "Top">(),
+    SetterProp<&TControl::SetWidth, &TControl::Width, "Width">(),
+    SetterProp<&TControl::SetHeight, &TControl::Height, "Height">(),
+    SetterProp<&TControl::SetVisible, &TControl::Visible, "Visible">(true),
+    SetterProp<&TControl::SetEnabled, &TControl::Enabled, "Enabled">(true),
     EventProp<"OnClick">(),
     EventProp<"OnMouseDown">(),
     EventProp<"OnMouseMove">(),
@@ -31,28 +81,35 @@ const TPropInfo kControlProps[] = {
 };
 
 const TPropInfo kImageProps[] = {
-    SetterProp<&TImage::SetAutoSize, "AutoSize">(),
-    FieldProp<&TImage::Center, "Center">(),
-    FieldProp<&TImage::Stretch, "Stretch">(),
+    SetterProp<&TImage::SetAutoSize, &TImage::AutoSize, "AutoSize">(false),
+    FieldProp<&TImage::Center, "Center">(false),
+    FieldProp<&TImage::Stretch, "Stretch">(false),
     {"Picture",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TImage>(c).Picture().LoadFromMemory(PropPicture(v, "Picture").Bytes);
-     }},
+     },
+     [](const TComponent& c, TWriter& w) { return Picture(As<TImage>(c).Picture(), w); }},
 };
 
 const TPropInfo kLabelProps[] = {
-    SetterProp<&TLabel::SetCaption, "Caption">(),
+    SetterProp<&TLabel::SetCaption, &TLabel::Caption, "Caption">(),
 };
 
 const TPropInfo kButtonProps[] = {
-    SetterProp<&TButton::SetCaption, "Caption">(),
+    SetterProp<&TButton::SetCaption, &TButton::Caption, "Caption">(),
     FieldProp<&TButton::TabOrder, "TabOrder">(),
 };
 
+// A form keeps its size as the client area's; its outer Width and Height can
+// be read from form data but are not stored.
 const TPropInfo kFormProps[] = {
-    SetterProp<&TForm::SetCaption, "Caption">(),
-    SetterProp<&TForm::SetClientWidth, "ClientWidth">(),
-    SetterProp<&TForm::SetClientHeight, "ClientHeight">(),
+    kControlProps[0],
+    kControlProps[1],
+    {"Width", kControlProps[2].Write},
+    {"Height", kControlProps[3].Write},
+    SetterProp<&TForm::SetCaption, &TForm::Caption, "Caption">(),
+    SetterProp<&TForm::SetClientWidth, &TForm::ClientWidth, "ClientWidth">(),
+    SetterProp<&TForm::SetClientHeight, &TForm::ClientHeight, "ClientHeight">(),
     {"Font.Color",
      [](TComponent& c, const TPropValue& v, TReader&) {
          TColor color = 0;
@@ -65,15 +122,13 @@ const TPropInfo kFormProps[] = {
              color = static_cast<TColor>(value);
          }
          As<TForm>(c).Font.Color = color;
-     }},
+     },
+     [](const TComponent& c, TWriter&) { return ColorValue(As<TForm>(c).Font.Color); }},
     NestedFieldProp<&TForm::Font, &TFont::Height, "Font.Height">(),
     NestedFieldProp<&TForm::Font, &TFont::Name, "Font.Name">(),
     {"Font.Style",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         const std::int64_t style = PropInt(v, "Font.Style");
-         if (style < 0 || style > 0xFF) throw ERangeError();
-         As<TForm>(c).Font.Style = static_cast<std::uint8_t>(style);
-     }},
+     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).Font.Style = StoredFontStyle(v); },
+     [](const TComponent& c, TWriter& w) { return FontStyleValue(As<TForm>(c).Font.Style, w); }},
     FieldProp<&TForm::PixelsPerInch, "PixelsPerInch">(),
     FieldProp<&TForm::TextHeight, "TextHeight">(),
     EventProp<"OnCreate">(),
@@ -95,6 +150,14 @@ void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std
     if (!info->Bind(reader.Root, target, event))
         throw EInvalidOperation("Method " + std::string(method) + " does not fit event " + std::string(event) +
                                 " of " + target.Name);
+}
+
+std::optional<TPropValue> EventValue(const TComponent& target, TWriter& writer, std::string_view event) {
+    for (const TClassInfo* cls = writer.RootClass ? writer.RootClass : &writer.Root.ClassInfo(); cls;
+         cls = cls->Parent)
+        for (const TMethodInfo& m : cls->Methods)
+            if (m.IsBound && m.IsBound(writer.Root, target, event)) return TPropValue{TIdent{m.Name}};
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,7 +85,15 @@ struct TPictureData {
     std::span<const std::uint8_t> Bytes;
 };
 
-using TPropValue = std::variant<bool, std::int64_t, double, std::string_view, TIdent, TPictureData>;
+/// A set of identifiers ([fsBold, fsItalic]); the names stay in stored order.
+struct TSetValue {
+    std::span<const TIdent> Items;
+};
+
+using TPropValue = std::variant<bool, std::int64_t, double, std::string_view, TIdent, TPictureData, TSetValue>;
+
+/// Equal values of the same kind (a picture equals no value).
+[[nodiscard]] bool SameValue(const TPropValue& a, const TPropValue& b);
 
 /// One stored property value.
 struct TStoredProp {
@@ -118,10 +128,38 @@ struct TReader {
     const TClassInfo* RootClass = nullptr;
 };
 
-/// A published property: how a stored value is applied to an instance.
+/// What a property reader needs besides the instance: the form being
+/// written, to name event handlers, and storage for values made on the way
+/// (a picture's file image, a set's names) that lasts as long as the writer.
+class TWriter {
+public:
+    explicit TWriter(const TForm& root, const TClassInfo* rootClass = nullptr) : Root(root), RootClass(rootClass) {}
+    TWriter(const TWriter&) = delete;
+    TWriter& operator=(const TWriter&) = delete;
+
+    const TForm& Root;
+    /// The class whose published methods name event handlers; null: Root.ClassInfo().
+    const TClassInfo* RootClass;
+
+    std::span<const std::uint8_t> Keep(std::vector<std::uint8_t> bytes);
+    std::span<const TIdent> Keep(std::vector<TIdent> items);
+
+private:
+    std::deque<std::vector<std::uint8_t>> bytes_;
+    std::deque<std::vector<TIdent>> sets_;
+};
+
+/// A published property: how a stored value is applied to an instance and,
+/// for properties that form data keeps, how the value is read back.
 struct TPropInfo {
     std::string_view Name;
     void (*Write)(TComponent& instance, const TPropValue& value, TReader& reader);
+    /// The instance's value as form data stores it; nothing when there is
+    /// nothing to store (no picture, no handler). Null: never stored.
+    std::optional<TPropValue> (*Read)(const TComponent& instance, TWriter& writer) = nullptr;
+    /// The stored default: a value equal to it is left out of form data.
+    /// None: the value is always stored.
+    std::optional<TPropValue> Default = std::nullopt;
 };
 
 /// A published method of a form class, named in form data as an event handler.
@@ -130,6 +168,9 @@ struct TMethodInfo {
     /// Binds the method of `form` to the event `eventName` of `target`;
     /// false when the method does not fit that event.
     bool (*Bind)(TForm& form, TComponent& target, std::string_view eventName);
+    /// True when the event `eventName` of `target` holds this method of `form`
+    /// (the form writer names handlers with it). Null: never reported.
+    bool (*IsBound)(const TForm& form, const TComponent& target, std::string_view eventName) = nullptr;
 };
 
 /// A published field of a form class: the form's reference to one of its
@@ -224,14 +265,39 @@ private:
     bool destroying_ = false;
 };
 
+/// What ReadComponents is doing, for naming the place of an error: the
+/// stored component (null: the form itself) and the value being applied
+/// (null: creating it, binding its field or its Loaded).
+struct TReadProgress {
+    const TStoredComponent* Component = nullptr;
+    const TStoredProp* Prop = nullptr;
+};
+
 /// Reads a stored form into `root`: first the form's own values, then each
 /// component in stored order: constructed (owned by and parented to root),
 /// named, its stored values applied in their stored order, and the form field
 /// of that name bound to it. Last, Loaded of every component, then of root.
-/// EInvalidOperation for an unknown property, method or class.
-void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm& data);
+/// EInvalidOperation for an unknown property, method or class. `progress`,
+/// when given, always tells what was being done when an error left.
+void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm& data,
+                    TReadProgress* progress = nullptr);
+
+/// Form data of a live form, the counterpart of ReadComponents: the form's
+/// name and values, then every component it owns in creation order with its
+/// own. A class's values come in its property table's order, its own table
+/// first, then each base's properties not published again; values without a
+/// reader, with nothing to store or equal to their stored default are left
+/// out. The data points into the components and into `writer`.
+/// EInvalidOperation for a component of a class form data cannot create.
+[[nodiscard]] TStoredForm WriteComponents(const TForm& root, const TClassInfo& rootClass, TWriter& writer);
+
+/// The published properties of a class in stored order (as WriteComponents
+/// lists them), each name once.
+[[nodiscard]] std::vector<const TPropInfo*> StoredProps(const TClassInfo& cls);
 
 /// The colour named by a colour identifier (clBlack ... clBtnHighlight).
 bool IdentToColor(std::string_view ident, std::int32_t& color);
+/// The identifier of a named colour, or empty.
+[[nodiscard]] std::string_view ColorToIdent(std::int32_t color);
 
 }  // namespace desk

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -279,64 +280,88 @@ private:
 /// event `event` through the root form's published methods. EInvalidOperation
 /// when the method is unknown or does not fit the event.
 void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std::string_view event);
+/// The stored value of `target`'s event `event`: the name of the root form's
+/// published method it holds, or nothing (no handler, or one that is not a
+/// published method of the form).
+[[nodiscard]] std::optional<TPropValue> EventValue(const TComponent& target, TWriter& writer, std::string_view event);
 
-/// An event property ("OnClick"): its value binds through BindEvent.
+/// An event property ("OnClick"): its value binds through BindEvent and is
+/// stored as the name of the published method it holds (EventValue).
 template <TPropName Name>
 constexpr TPropInfo EventProp() {
-    return {Name.View(), [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, Name.View()); }};
+    return {Name.View(), [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, Name.View()); },
+            [](const TComponent& c, TWriter& w) { return EventValue(c, w, Name.View()); }};
 }
 
 namespace detail {
-// Installs `handler(self)` in the event slot that `find` returns for the control.
-template <auto Method, class Slot, class FindSlot, class MakeHandler>
-bool BindMethod(TForm& form, TComponent& target, std::string_view event, FindSlot find, MakeHandler make) {
+// A published method bound to its form: the handler stored in an event slot,
+// recognisable again by its type and form (the form writer names it).
+template <auto Method>
+struct TBoundMethod {
+    typename MemberOf<decltype(Method)>::Class* Self;
+    template <class... A>
+    void operator()(A... args) const {
+        (Self->*Method)(args...);
+    }
+};
+
+// Installs the method bound to `form` in the event slot that `find` returns for the control.
+template <auto Method, class Slot, class FindSlot>
+bool BindMethod(TForm& form, TComponent& target, std::string_view event, FindSlot find) {
     using C = typename MemberOf<decltype(Method)>::Class;
     auto* self = dynamic_cast<C*>(&form);
     auto* control = dynamic_cast<TControl*>(&target);
     if (!self || !control) return false;
     Slot* slot = find(*control, event);
     if (!slot) return false;
-    *slot = make(self);
+    *slot = TBoundMethod<Method>{self};
     return true;
 }
+
+// Whether that slot holds the method bound to `form`.
+template <auto Method, class Slot, class FindSlot>
+bool HoldsMethod(const TForm& form, const TComponent& target, std::string_view event, FindSlot find) {
+    // The slot finders are non-const lookups; the slot is only read here.
+    auto* control = dynamic_cast<TControl*>(const_cast<TComponent*>(&target));
+    if (!control) return false;
+    const Slot* slot = find(*control, event);
+    const auto* bound = slot ? slot->template target<TBoundMethod<Method>>() : nullptr;
+    return bound && static_cast<const TForm*>(bound->Self) == &form;
+}
+
+template <auto Method, class Slot, auto Find>
+constexpr TMethodInfo MethodInfo(std::string_view name) {
+    return TMethodInfo{
+        name,
+        [](TForm& form, TComponent& target, std::string_view event) {
+            return BindMethod<Method, Slot>(form, target, event, Find);
+        },
+        [](const TForm& form, const TComponent& target, std::string_view event) {
+            return HoldsMethod<Method, Slot>(form, target, event, Find);
+        }};
+}
+
+inline TNotifyEvent* FindNotify(TControl& c, std::string_view e) { return c.NotifyEvent(e); }
+inline TMouseEvent* FindMouse(TControl& c, std::string_view e) { return c.MouseEvent(e); }
+inline TMouseMoveEvent* FindMouseMove(TControl& c, std::string_view e) { return c.MouseMoveEvent(e); }
 }  // namespace detail
 
 /// A published method `void (TObject* Sender)` (OnClick, OnCreate).
 template <auto Method>
 constexpr TMethodInfo NotifyMethod(std::string_view name) {
-    return TMethodInfo{name, [](TForm& form, TComponent& target, std::string_view event) {
-                           return detail::BindMethod<Method, TNotifyEvent>(
-                               form, target, event, [](TControl& c, std::string_view e) { return c.NotifyEvent(e); },
-                               [](auto* self) { return TNotifyEvent([self](TObject* s) { (self->*Method)(s); }); });
-                       }};
+    return detail::MethodInfo<Method, TNotifyEvent, &detail::FindNotify>(name);
 }
 
 /// A published method with the mouse-button event's arguments (OnMouseDown, OnMouseUp).
 template <auto Method>
 constexpr TMethodInfo MouseMethod(std::string_view name) {
-    return TMethodInfo{name, [](TForm& form, TComponent& target, std::string_view event) {
-                           return detail::BindMethod<Method, TMouseEvent>(
-                               form, target, event, [](TControl& c, std::string_view e) { return c.MouseEvent(e); },
-                               [](auto* self) {
-                                   return TMouseEvent([self](TObject* s, TMouseButton b, TShiftState sh, Integer x,
-                                                             Integer y) { (self->*Method)(s, b, sh, x, y); });
-                               });
-                       }};
+    return detail::MethodInfo<Method, TMouseEvent, &detail::FindMouse>(name);
 }
 
 /// A published method with the mouse-move event's arguments (OnMouseMove).
 template <auto Method>
 constexpr TMethodInfo MouseMoveMethod(std::string_view name) {
-    return TMethodInfo{name, [](TForm& form, TComponent& target, std::string_view event) {
-                           return detail::BindMethod<Method, TMouseMoveEvent>(
-                               form, target, event,
-                               [](TControl& c, std::string_view e) { return c.MouseMoveEvent(e); },
-                               [](auto* self) {
-                                   return TMouseMoveEvent([self](TObject* s, TShiftState sh, Integer x, Integer y) {
-                                       (self->*Method)(s, sh, x, y);
-                                   });
-                               });
-                       }};
+    return detail::MethodInfo<Method, TMouseMoveEvent, &detail::FindMouseMove>(name);
 }
 
 /// A published field `T* Name` of a form class, set to the component of that

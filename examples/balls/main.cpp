@@ -1,0 +1,10 @@
+// Balls: bouncing balls on a stage, in one window.
+#include "Balls.h"
+#include "QtHost.h"
+
+int main(int argc, char** argv) {
+    desk::TQtHost host(argc, argv);
+    desk::TApplication app(host);
+    app.CreateForm(Balls::Form1);
+    return app.Run();
+}

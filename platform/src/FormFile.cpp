@@ -1,0 +1,586 @@
+// Form files: the text parser, the reading through ReadComponents with the
+// place of an error, and the writer.
+#include "desk/FormFile.h"
+
+#include "desk/Controls.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+namespace desk {
+
+EFormError::EFormError(std::string file, int line, int column, std::string reason)
+    : Exception(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason),
+      file_(std::move(file)),
+      line_(line),
+      column_(column),
+      reason_(std::move(reason)) {}
+
+namespace {
+
+struct TPos {
+    int Line = 1;
+    int Column = 1;
+};
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+enum class TTok : std::uint8_t { End, Ident, Integer, Real, String, Symbol };
+
+struct TToken {
+    TTok Kind = TTok::End;
+    std::string_view Text;  // the token as written (Symbol: one character)
+    TPos Pos;
+    std::int64_t Int = 0;
+    double Real = 0;
+    std::string Str;  // String: the unescaped value
+};
+
+bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
+
+int HexDigit(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+class TLexer {
+public:
+    TLexer(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+
+    [[noreturn]] void Fail(TPos at, const std::string& reason) const { throw EFormError(file_, at.Line, at.Column, reason); }
+
+    TToken Next() {
+        SkipBlanks();
+        TToken t;
+        t.Pos = pos_;
+        if (i_ >= text_.size()) return t;
+        const std::size_t start = i_;
+        const char c = text_[i_];
+        if (IsIdentStart(c)) {
+            while (i_ < text_.size() && IsIdentChar(text_[i_])) Step();
+            t.Kind = TTok::Ident;
+        } else if (IsDigit(c) || ((c == '-' || c == '+') && i_ + 1 < text_.size() && IsDigit(text_[i_ + 1]))) {
+            Number(t);
+        } else if (c == '\'') {
+            String(t);
+        } else if (std::string_view("=:[],.").find(c) != std::string_view::npos) {
+            Step();
+            t.Kind = TTok::Symbol;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            Fail(t.Pos, byte >= 0x20 && byte < 0x7F ? "Unexpected character '" + std::string(1, c) + "'"
+                                                    : "Unexpected byte 0x" + Hex2(byte));
+        }
+        t.Text = text_.substr(start, i_ - start);
+        return t;
+    }
+
+private:
+    static std::string Hex2(unsigned v) {
+        const char* digits = "0123456789ABCDEF";
+        return {digits[(v >> 4) & 15], digits[v & 15]};
+    }
+
+    void Step() {
+        if (text_[i_] == '\n') {
+            ++pos_.Line;
+            pos_.Column = 1;
+        } else {
+            ++pos_.Column;
+        }
+        ++i_;
+    }
+
+    void SkipBlanks() {
+        while (i_ < text_.size()) {
+            const char c = text_[i_];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                Step();
+            } else if (c == '#') {
+                while (i_ < text_.size() && text_[i_] != '\n') Step();
+            } else {
+                break;
+            }
+        }
+    }
+
+    void Number(TToken& t) {
+        const std::size_t start = i_;
+        const TPos at = pos_;
+        const bool negative = text_[i_] == '-';
+        if (text_[i_] == '-' || text_[i_] == '+') Step();
+        const std::size_t digits = i_;
+        if (text_[i_] == '0' && i_ + 1 < text_.size() && (text_[i_ + 1] == 'x' || text_[i_ + 1] == 'X')) {
+            Step();
+            Step();
+            const std::size_t hex = i_;
+            while (i_ < text_.size() && HexDigit(text_[i_]) >= 0) Step();
+            std::uint64_t v = 0;
+            const auto [end, ec] = std::from_chars(text_.data() + hex, text_.data() + i_, v, 16);
+            if (hex == i_) Fail(at, "Hexadecimal number without digits");
+            if (ec != std::errc() || v > static_cast<std::uint64_t>(INT64_MAX))
+                Fail(at, "Number out of range: " + std::string(text_.substr(start, i_ - start)));
+            t.Kind = TTok::Integer;
+            t.Int = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+        } else {
+            bool real = false;
+            while (i_ < text_.size() && IsDigit(text_[i_])) Step();
+            if (i_ + 1 < text_.size() && text_[i_] == '.' && IsDigit(text_[i_ + 1])) {
+                real = true;
+                Step();
+                while (i_ < text_.size() && IsDigit(text_[i_])) Step();
+            }
+            if (i_ < text_.size() && (text_[i_] == 'e' || text_[i_] == 'E')) {
+                std::size_t k = i_ + 1;
+                if (k < text_.size() && (text_[k] == '-' || text_[k] == '+')) ++k;
+                if (k < text_.size() && IsDigit(text_[k])) {
+                    real = true;
+                    while (i_ < k) Step();
+                    while (i_ < text_.size() && IsDigit(text_[i_])) Step();
+                }
+            }
+            const char* first = text_.data() + (negative ? start : digits);
+            const char* last = text_.data() + i_;
+            const std::string shown(text_.substr(start, i_ - start));
+            if (real) {
+                const auto [end, ec] = std::from_chars(first, last, t.Real);
+                if (ec != std::errc() || !std::isfinite(t.Real)) Fail(at, "Number out of range: " + shown);
+                t.Kind = TTok::Real;
+            } else {
+                const auto [end, ec] = std::from_chars(first, last, t.Int);
+                if (ec != std::errc()) Fail(at, "Number out of range: " + shown);
+                t.Kind = TTok::Integer;
+            }
+        }
+        if (i_ < text_.size() && IsIdentChar(text_[i_]))
+            Fail(at, "Malformed number: " + std::string(text_.substr(start, i_ - start + 1)));
+    }
+
+    void String(TToken& t) {
+        const TPos at = pos_;
+        Step();  // the opening quote
+        for (;;) {
+            if (i_ >= text_.size() || text_[i_] == '\n') Fail(at, "Unterminated string");
+            const char c = text_[i_];
+            if (c == '\'') {
+                Step();
+                break;
+            }
+            if (c != '\\') {
+                t.Str += c;
+                Step();
+                continue;
+            }
+            const TPos escape = pos_;
+            Step();
+            const char e = i_ < text_.size() ? text_[i_] : '\0';
+            switch (e) {
+            case '\'': t.Str += '\''; break;
+            case '\\': t.Str += '\\'; break;
+            case 'n': t.Str += '\n'; break;
+            case 't': t.Str += '\t'; break;
+            case 'x': {
+                const int hi = i_ + 1 < text_.size() ? HexDigit(text_[i_ + 1]) : -1;
+                const int lo = i_ + 2 < text_.size() ? HexDigit(text_[i_ + 2]) : -1;
+                if (hi < 0 || lo < 0) Fail(escape, "\\x takes two hexadecimal digits");
+                t.Str += static_cast<char>(hi * 16 + lo);
+                Step();
+                Step();
+                break;
+            }
+            default: Fail(escape, "Unknown escape in a string");
+            }
+            Step();
+        }
+        t.Kind = TTok::String;
+    }
+
+    std::string_view text_;
+    const std::string& file_;
+    std::size_t i_ = 0;
+    TPos pos_;
+};
+
+std::string Describe(const TToken& t) {
+    switch (t.Kind) {
+    case TTok::End: return "the end of the text";
+    case TTok::Ident: return "'" + std::string(t.Text) + "'";
+    case TTok::Integer:
+    case TTok::Real: return "the number " + std::string(t.Text);
+    case TTok::String: return "a string";
+    case TTok::Symbol: return "'" + std::string(t.Text) + "'";
+    }
+    return {};
+}
+
+// Built-in classes that form text may name.
+const TClassInfo* const kDeskClasses[] = {&TImage::StaticClassInfo, &TLabel::StaticClassInfo,
+                                          &TButton::StaticClassInfo};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The parsed text
+
+struct TFormDoc {
+    std::string File;
+    std::string Text;  // names in Data point into it
+    std::deque<std::string> Strings;
+    std::deque<std::vector<std::uint8_t>> Pictures;
+    std::deque<std::vector<TIdent>> Sets;
+    TStoredForm Data;
+    std::string_view ClassName;
+    TPos FormPos;
+    std::vector<TPos> FormPropPos;
+    std::vector<TPos> ComponentPos;
+    std::vector<std::vector<TPos>> PropPos;
+};
+
+namespace {
+
+class TParser {
+public:
+    TParser(TFormDoc& doc, const TFormTextOptions& options)
+        : doc_(doc), options_(options), lex_(doc.Text, doc.File) {
+        Advance();
+    }
+
+    void ParseForm() {
+        const TToken head = Expect("object");
+        doc_.FormPos = head.Pos;
+        doc_.Data.Name = ExpectName("the form's name").Text;
+        ExpectSymbol(':');
+        doc_.ClassName = ExpectName("the form's class").Text;
+        while (!IsKeyword("end")) {
+            if (IsKeyword("object")) {
+                ParseComponent();
+                continue;
+            }
+            if (!doc_.Data.Components.empty())
+                lex_.Fail(tok_.Pos, "The values of " + std::string(doc_.Data.Name) + " come before its components");
+            ParseProp(doc_.Data.Props, doc_.FormPropPos);
+        }
+        Advance();
+        if (tok_.Kind != TTok::End) lex_.Fail(tok_.Pos, "Expected the end of the text after the form, found " + Describe(tok_));
+    }
+
+private:
+    void Advance() { tok_ = lex_.Next(); }
+
+    bool IsKeyword(std::string_view word) const { return tok_.Kind == TTok::Ident && SameName(tok_.Text, word); }
+
+    [[noreturn]] void Expected(const std::string& what) const {
+        lex_.Fail(tok_.Pos, "Expected " + what + ", found " + Describe(tok_));
+    }
+
+    TToken Expect(std::string_view keyword) {
+        if (!IsKeyword(keyword)) Expected("'" + std::string(keyword) + "'");
+        TToken t = std::move(tok_);
+        Advance();
+        return t;
+    }
+
+    TToken ExpectName(const std::string& what) {
+        if (tok_.Kind != TTok::Ident || IsReserved(tok_.Text)) Expected(what);
+        TToken t = std::move(tok_);
+        Advance();
+        return t;
+    }
+
+    void ExpectSymbol(char c) {
+        if (tok_.Kind != TTok::Symbol || tok_.Text[0] != c) Expected("'" + std::string(1, c) + "'");
+        Advance();
+    }
+
+    bool IsSymbol(char c) const { return tok_.Kind == TTok::Symbol && tok_.Text[0] == c; }
+
+    static bool IsReserved(std::string_view word) {
+        return SameName(word, "object") || SameName(word, "end");
+    }
+
+    const TClassInfo* FindClass(std::string_view name) const {
+        for (const TClassInfo* c : options_.Classes)
+            if (c && SameName(c->Name, name)) return c;
+        for (const TClassInfo* c : kDeskClasses)
+            if (SameName(c->Name, name)) return c;
+        return nullptr;
+    }
+
+    void ParseComponent() {
+        const TPos at = tok_.Pos;
+        Advance();
+        const TToken name = ExpectName("a component's name");
+        ExpectSymbol(':');
+        const TToken cls = ExpectName("the class of " + std::string(name.Text));
+        const TClassInfo* info = FindClass(cls.Text);
+        if (!info) lex_.Fail(cls.Pos, "Unknown class " + std::string(cls.Text) + " of " + std::string(name.Text));
+        for (const TStoredComponent& other : doc_.Data.Components)
+            if (SameName(other.Name, name.Text))
+                lex_.Fail(name.Pos, "A component named " + std::string(name.Text) + " already exists");
+        TStoredComponent component{info, name.Text, {}};
+        std::vector<TPos> positions;
+        while (!IsKeyword("end")) {
+            if (IsKeyword("object"))
+                lex_.Fail(tok_.Pos, "Only the form holds components, not " + std::string(name.Text));
+            ParseProp(component.Props, positions);
+        }
+        Advance();
+        doc_.Data.Components.push_back(std::move(component));
+        doc_.ComponentPos.push_back(at);
+        doc_.PropPos.push_back(std::move(positions));
+    }
+
+    void ParseProp(std::vector<TStoredProp>& props, std::vector<TPos>& positions) {
+        const TPos at = tok_.Pos;
+        const TToken first = ExpectName("a property name or 'end'");
+        std::string_view name = first.Text;
+        while (IsSymbol('.')) {
+            Advance();
+            const TToken part = ExpectName("a property name after '.'");
+            name = std::string_view(first.Text.data(), static_cast<std::size_t>(part.Text.data() + part.Text.size() -
+                                                                                first.Text.data()));
+        }
+        ExpectSymbol('=');
+        props.push_back({name, ParseValue()});
+        positions.push_back(at);
+    }
+
+    TPropValue ParseValue() {
+        TToken t = std::move(tok_);
+        Advance();
+        switch (t.Kind) {
+        case TTok::Integer: return t.Int;
+        case TTok::Real: return t.Real;
+        case TTok::String: return std::string_view(doc_.Strings.emplace_back(std::move(t.Str)));
+        case TTok::Ident:
+            if (SameName(t.Text, "True")) return true;
+            if (SameName(t.Text, "False")) return false;
+            if (SameName(t.Text, "picture") && tok_.Kind == TTok::String) return ParsePicture();
+            if (IsReserved(t.Text)) break;
+            return TIdent{t.Text};
+        case TTok::Symbol:
+            if (t.Text[0] == '[') return ParseSet();
+            break;
+        case TTok::End: break;
+        }
+        lex_.Fail(t.Pos, "Expected a value, found " + Describe(t));
+    }
+
+    TPropValue ParseSet() {
+        std::vector<TIdent> items;
+        if (!IsSymbol(']')) {
+            for (;;) {
+                items.push_back({ExpectName("a set element").Text});
+                if (!IsSymbol(',')) break;
+                Advance();
+            }
+        }
+        ExpectSymbol(']');
+        return TSetValue{doc_.Sets.emplace_back(std::move(items))};
+    }
+
+    TPropValue ParsePicture() {
+        if (tok_.Kind != TTok::String) Expected("a picture's file name in quotes");
+        const TToken file = std::move(tok_);
+        Advance();
+        try {
+            return TPictureData{doc_.Pictures.emplace_back(Source()(file.Str))};
+        } catch (const std::exception& e) {
+            lex_.Fail(file.Pos, "Cannot read picture '" + file.Str + "': " + e.what());
+        }
+    }
+
+    TPictureSource Source() const {
+        if (options_.Pictures) return options_.Pictures;
+        const std::filesystem::path folder = std::filesystem::path(doc_.File).parent_path();
+        return [folder](std::string_view name) {
+            std::ifstream in(folder / std::filesystem::path(name), std::ios::binary);
+            if (!in) throw Exception("cannot open the file");
+            return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+    }
+
+    TFormDoc& doc_;
+    const TFormTextOptions& options_;
+    TLexer lex_;
+    TToken tok_;
+};
+
+}  // namespace
+
+struct TFormText::TImpl : TFormDoc {};
+
+TFormText::TFormText(std::string_view text, const TFormTextOptions& options) : impl_(std::make_unique<TImpl>()) {
+    impl_->File = options.FileName;
+    impl_->Text = std::string(text);
+    TParser(*impl_, options).ParseForm();
+}
+
+TFormText::~TFormText() = default;
+TFormText::TFormText(TFormText&&) noexcept = default;
+TFormText& TFormText::operator=(TFormText&&) noexcept = default;
+
+const TStoredForm& TFormText::Data() const { return impl_->Data; }
+std::string_view TFormText::ClassName() const { return impl_->ClassName; }
+
+void TFormText::ReadInto(TForm& root, const TClassInfo& rootClass) const {
+    const TFormDoc& doc = *impl_;
+    if (!SameName(doc.ClassName, rootClass.Name))
+        throw EFormError(doc.File, doc.FormPos.Line, doc.FormPos.Column,
+                         "The form is a " + std::string(doc.ClassName) + ", not a " + std::string(rootClass.Name));
+    const int before = root.ComponentCount();
+    TReadProgress at;
+    try {
+        ReadComponents(root, rootClass, doc.Data, &at);
+    } catch (const std::exception& e) {
+        // Free what this read created, last first, and clear the fields that
+        // pointed to it.
+        while (root.ComponentCount() > before) {
+            std::unique_ptr<TComponent> created(root.Components(root.ComponentCount() - 1));
+            if (const TFieldInfo* field = rootClass.FindField(created->Name)) field->Bind(root, nullptr);
+        }
+        TPos pos = doc.FormPos;
+        if (at.Component) {
+            const auto c = static_cast<std::size_t>(at.Component - doc.Data.Components.data());
+            pos = at.Prop ? doc.PropPos[c][static_cast<std::size_t>(at.Prop - at.Component->Props.data())]
+                          : doc.ComponentPos[c];
+        } else if (at.Prop) {
+            pos = doc.FormPropPos[static_cast<std::size_t>(at.Prop - doc.Data.Props.data())];
+        }
+        throw EFormError(doc.File, pos.Line, pos.Column, e.what());
+    }
+}
+
+void ReadFormText(TForm& root, const TClassInfo& rootClass, std::string_view text, const TFormTextOptions& options) {
+    TFormText(text, options).ReadInto(root, rootClass);
+}
+
+void ReadFormFile(TForm& root, const TClassInfo& rootClass, const std::string& path, TFormTextOptions options) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EFormError(path, 1, 1, "Cannot open the form file");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    options.FileName = path;
+    ReadFormText(root, rootClass, text, options);
+}
+
+// ---------------------------------------------------------------------------
+// The writer
+
+namespace {
+
+void Quote(std::string& out, std::string_view text) {
+    out += '\'';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\'' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            const char* digits = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '\'';
+}
+
+void Real(std::string& out, double v, std::string_view prop) {
+    if (!std::isfinite(v)) throw EInvalidOperation("The value of " + std::string(prop) + " is not a finite number");
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(std::begin(buffer), std::end(buffer), v);
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    out += text;
+    if (text.find_first_of(".e") == std::string_view::npos) out += ".0";  // stays a real number
+}
+
+void Value(std::string& out, const TPropValue& value, std::string_view prop, const std::string& picture) {
+    if (const auto* b = std::get_if<bool>(&value)) {
+        out += *b ? "True" : "False";
+    } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        out += std::to_string(*i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        Real(out, *d, prop);
+    } else if (const auto* s = std::get_if<std::string_view>(&value)) {
+        Quote(out, *s);
+    } else if (const auto* id = std::get_if<TIdent>(&value)) {
+        out += id->Name;
+    } else if (const auto* set = std::get_if<TSetValue>(&value)) {
+        out += '[';
+        for (std::size_t k = 0; k < set->Items.size(); ++k) {
+            if (k) out += ", ";
+            out += set->Items[k].Name;
+        }
+        out += ']';
+    } else {
+        out += "picture ";
+        Quote(out, picture);
+    }
+}
+
+void Values(std::string& out, const TComponent& owner, const std::vector<TStoredProp>& props,
+            std::string_view indent, const TPictureNamer& pictures) {
+    for (const TStoredProp& p : props) {
+        std::string picture;
+        if (const auto* data = std::get_if<TPictureData>(&p.Value)) picture = pictures(owner, p.Name, data->Bytes);
+        out += indent;
+        out += p.Name;
+        out += " = ";
+        Value(out, p.Value, p.Name, picture);
+        out += '\n';
+    }
+}
+
+}  // namespace
+
+std::string WriteFormText(const TForm& root, const TClassInfo& rootClass, const TPictureNamer& pictures) {
+    TWriter writer(root, &rootClass);
+    const TStoredForm data = WriteComponents(root, rootClass, writer);
+    std::string out = "object " + std::string(data.Name) + ": " + std::string(rootClass.Name) + "\n";
+    Values(out, root, data.Props, "  ", pictures);
+    for (std::size_t i = 0; i < data.Components.size(); ++i) {
+        const TStoredComponent& c = data.Components[i];
+        out += "  object " + std::string(c.Name) + ": " + std::string(c.Class->Name) + "\n";
+        Values(out, *root.Components(static_cast<int>(i)), c.Props, "    ", pictures);
+        out += "  end\n";
+    }
+    out += "end\n";
+    return out;
+}
+
+void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const TComponent* last = nullptr;
+    const std::string text =
+        WriteFormText(root, rootClass, [&](const TComponent& c, std::string_view prop, std::span<const std::uint8_t> png) {
+            std::string name = c.Name + (&c == last ? "." + std::string(prop) : std::string()) + ".png";
+            last = &c;
+            std::ofstream file(folder / name, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            if (!file) throw EInvalidOperation("Cannot write " + (folder / name).string());
+            return name;
+        });
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    if (!file) throw EInvalidOperation("Cannot write " + path);
+}
+
+}  // namespace desk

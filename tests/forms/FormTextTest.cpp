@@ -1,0 +1,288 @@
+// Form text: the values it holds as the form reader gets them, the bad-input
+// messages with their places, and that a failed read leaves nothing behind.
+#include "HeadlessHost.h"
+
+#include "desk/FormFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace desk;
+
+class TTextForm : public TForm {
+public:
+    explicit TTextForm(TComponent* owner) : TForm(owner) {}
+    void FormCreate(TObject*) { ++creates; }
+    void ButtonClick(TObject* sender) { clicks.push_back(sender); }
+
+    TButton* Button1 = nullptr;
+    TImage* Image1 = nullptr;
+    TLabel* Label1 = nullptr;
+    int creates = 0;
+    std::vector<TObject*> clicks;
+
+    [[nodiscard]] const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+    static const TClassInfo StaticClassInfo;
+};
+
+const TMethodInfo kMethods[] = {
+    NotifyMethod<&TTextForm::FormCreate>("FormCreate"),
+    NotifyMethod<&TTextForm::ButtonClick>("ButtonClick"),
+};
+const TFieldInfo kFields[] = {
+    FieldRef<&TTextForm::Button1>("Button1"),
+    FieldRef<&TTextForm::Image1>("Image1"),
+    FieldRef<&TTextForm::Label1>("Label1"),
+};
+const TClassInfo TTextForm::StaticClassInfo{"TTextForm", &TForm::StaticClassInfo, nullptr, {}, kMethods, kFields};
+
+// Pictures by name, for reading and for writing.
+struct TPictureShelf {
+    std::map<std::string, std::vector<std::uint8_t>> Files;
+    TPictureSource Source() {
+        return [this](std::string_view name) {
+            const auto it = Files.find(std::string(name));
+            if (it == Files.end()) throw Exception("no such file");
+            return it->second;
+        };
+    }
+    TPictureNamer Namer() {
+        return [this](const TComponent& c, std::string_view, std::span<const std::uint8_t> png) {
+            Files[c.Name + ".png"].assign(png.begin(), png.end());
+            return c.Name + ".png";
+        };
+    }
+};
+
+class FormText : public ::testing::Test {
+protected:
+    FormText() {
+        TBitmap picture(5, 3);
+        picture.Canvas().SetPixel(1, 1, clRed);
+        shelf.Files["dot.png"] = picture.SaveToPngMemory();
+    }
+    TFormTextOptions Options() { return {"test.form", {}, shelf.Source()}; }
+
+    THeadlessHost host;
+    TApplication app{host};
+    TPictureShelf shelf;
+};
+
+const char* const kFullForm = R"(# every kind of value
+object Form1: TTextForm
+  Left = 12
+  Top = -3
+  Caption = 'It\'s \'quoted\'\\ \x41\n'
+  ClientWidth = 0x140
+  ClientHeight = 200
+  Font.Color = clRed
+  Font.Style = [fsBold, fsUnderline]
+  OnCreate = FormCreate
+  object Button1: TButton
+    Caption = 'Go'
+    TabOrder = 2
+    Enabled = False
+    OnClick = ButtonClick
+  end
+  OBJECT Image1: timage   # names and keywords in any case
+    autosize = true
+    Picture = picture 'dot.png'
+  end
+  object Label1: TLabel
+    Caption = ''
+    Tag = -7
+  end
+end
+)";
+
+TEST_F(FormText, EveryKindOfValueReachesTheReader) {
+    TTextForm form(&app);
+    ReadFormText(form, TTextForm::StaticClassInfo, kFullForm, Options());
+    EXPECT_EQ(form.Name, "Form1");
+    EXPECT_EQ(form.Left(), 12);
+    EXPECT_EQ(form.Top(), -3);
+    EXPECT_EQ(form.Caption(), "It's 'quoted'\\ A\n");
+    EXPECT_EQ(form.ClientWidth(), 320);
+    EXPECT_EQ(form.ClientHeight(), 200);
+    EXPECT_EQ(form.Font.Color, clRed);
+    EXPECT_EQ(form.Font.Style, 1 | 4);
+    ASSERT_NE(form.Button1, nullptr);
+    EXPECT_EQ(form.Button1->Caption(), "Go");
+    EXPECT_EQ(form.Button1->TabOrder, 2);
+    EXPECT_FALSE(form.Button1->Enabled());
+    ASSERT_NE(form.Image1, nullptr);
+    EXPECT_TRUE(form.Image1->AutoSize());
+    EXPECT_EQ(form.Image1->Width(), 5);
+    EXPECT_EQ(form.Image1->Picture().Bitmap()->Canvas().Pixel(1, 1), clRed);
+    ASSERT_NE(form.Label1, nullptr);
+    EXPECT_EQ(form.Label1->Tag, -7);
+    host.Click(*form.Button1);
+    EXPECT_EQ(form.clicks, (std::vector<TObject*>{form.Button1}));
+    form.DoCreate();
+    EXPECT_EQ(form.creates, 1);
+}
+
+TEST_F(FormText, WrittenTextReadsBackToTheSameTextAndValues) {
+    TTextForm first(&app);
+    ReadFormText(first, TTextForm::StaticClassInfo, kFullForm, Options());
+    const std::string written = WriteFormText(first, TTextForm::StaticClassInfo, shelf.Namer());
+
+    TTextForm second(&app);
+    ReadFormText(second, TTextForm::StaticClassInfo, written, Options());
+    EXPECT_EQ(WriteFormText(second, TTextForm::StaticClassInfo, shelf.Namer()), written);
+    EXPECT_EQ(second.Caption(), first.Caption());
+    EXPECT_EQ(second.Font.Style, first.Font.Style);
+    host.Click(*second.Button1);
+    EXPECT_EQ(second.clicks, (std::vector<TObject*>{second.Button1}));
+    // Stored defaults are left out: the image's Visible, Center and Stretch,
+    // the label's Hint; the form keeps its client size, not its outer one.
+    EXPECT_EQ(written.find("Visible"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Stretch"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Hint"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\n  Width"), std::string::npos) << written;
+    EXPECT_NE(written.find("  ClientWidth = 320\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("  Font.Style = [fsBold, fsUnderline]\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("    Picture = picture 'Image1.png'\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("    OnClick = ButtonClick\n"), std::string::npos) << written;
+}
+
+TEST_F(FormText, AHandlerThatIsNoPublishedMethodIsNotWritten) {
+    TTextForm form(&app);
+    ReadFormText(form, TTextForm::StaticClassInfo, kFullForm, Options());
+    form.Button1->OnClick = [](TObject*) {};
+    const std::string written = WriteFormText(form, TTextForm::StaticClassInfo, shelf.Namer());
+    EXPECT_EQ(written.find("OnClick"), std::string::npos) << written;
+    EXPECT_NE(written.find("OnCreate = FormCreate"), std::string::npos) << written;
+}
+
+struct BadText {
+    const char* Name;
+    const char* Text;
+    const char* Message;
+};
+
+TEST_F(FormText, BadTextIsNamedWithItsPlace) {
+    const BadText cases[] = {
+        {"empty", "", "test.form:1:1: Expected 'object', found the end of the text"},
+        {"no class", "object Form1\nend", "test.form:2:1: Expected ':', found 'end'"},
+        {"no end", "object Form1: TTextForm\n  Left = 1\n", "test.form:3:1: Expected a property name or 'end', "
+                                                          "found the end of the text"},
+        {"text after the form", "object Form1: TTextForm\nend\nend",
+         "test.form:3:1: Expected the end of the text after the form, found 'end'"},
+        {"unknown class", "object Form1: TTextForm\n  object X1: TWidget\n  end\nend",
+         "test.form:2:14: Unknown class TWidget of X1"},
+        {"other form class", "object Form1: TOtherForm\nend", "test.form:1:1: The form is a TOtherForm, not a TTextForm"},
+        {"unknown property", "object Form1: TTextForm\n  object Button1: TButton\n    Colour = 1\n  end\nend",
+         "test.form:3:5: Error reading Button1.Colour: Property Colour does not exist"},
+        {"unknown form property", "object Form1: TTextForm\n  Bogus = True\nend",
+         "test.form:2:3: Error reading Form1.Bogus: Property Bogus does not exist"},
+        {"value of another type", "object Form1: TTextForm\n  object Button1: TButton\n    Left = 'ten'\n  end\nend",
+         "test.form:3:5: Invalid property value for Left"},
+        {"out of range", "object Form1: TTextForm\n  Left = 40000\nend", "test.form:2:3: Range check error"},
+        {"unknown method", "object Form1: TTextForm\n  OnCreate = Nowhere\nend",
+         "test.form:2:3: Method Nowhere not found in class TTextForm"},
+        {"unknown set element", "object Form1: TTextForm\n  Font.Style = [fsBold, fsWide]\nend",
+         "test.form:2:3: Invalid property value for Font.Style"},
+        {"field of another class", "object Form1: TTextForm\n  object Button1: TLabel\n  end\nend",
+         "test.form:2:3: Field Button1 does not fit its component's class"},
+        {"missing picture", "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture 'gone.png'\n",
+         "test.form:3:23: Cannot read picture 'gone.png': no such file"},
+        {"damaged picture", "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture 'bad.png'\n  end\nend",
+         "test.form:3:5: Unsupported picture format"},
+        {"picture without a name", "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture\n  end\nend",
+         "test.form:3:5: Invalid property value for Picture"},
+        {"nested object", "object Form1: TTextForm\n  object Button1: TButton\n    object B: TButton\n",
+         "test.form:3:5: Only the form holds components, not Button1"},
+        {"values after components", "object Form1: TTextForm\n  object Button1: TButton\n  end\n  Left = 1\nend",
+         "test.form:4:3: The values of Form1 come before its components"},
+        {"same name twice", "object Form1: TTextForm\n  object B: TButton\n  end\n  object b: TLabel\n  end\nend",
+         "test.form:4:10: A component named b already exists"},
+        {"no value", "object Form1: TTextForm\n  Left =\nend", "test.form:3:1: Expected a value, found 'end'"},
+        {"no equals", "object Form1: TTextForm\n  Left 1\nend", "test.form:2:8: Expected '=', found the number 1"},
+        {"unterminated string", "object Form1: TTextForm\n  Caption = 'abc\nend", "test.form:2:13: Unterminated string"},
+        {"unknown escape", "object Form1: TTextForm\n  Caption = 'a\\qb'\nend",
+         "test.form:2:15: Unknown escape in a string"},
+        {"short hex escape", "object Form1: TTextForm\n  Caption = '\\x4'\nend",
+         "test.form:2:14: \\x takes two hexadecimal digits"},
+        {"number too large", "object Form1: TTextForm\n  Tag = 99999999999999999999\nend",
+         "test.form:2:9: Number out of range: 99999999999999999999"},
+        {"malformed number", "object Form1: TTextForm\n  Tag = 12ab\nend", "test.form:2:9: Malformed number: 12a"},
+        {"hex without digits", "object Form1: TTextForm\n  Tag = 0x\nend",
+         "test.form:2:9: Hexadecimal number without digits"},
+        {"stray character", "object Form1: TTextForm\n  Tag = 1;\nend", "test.form:2:10: Unexpected character ';'"},
+        {"control byte", "object Form1: TTextForm\n  \x01\nend", "test.form:2:3: Unexpected byte 0x01"},
+        {"keyword as a name", "object end: TTextForm\nend", "test.form:1:8: Expected the form's name, found 'end'"},
+    };
+    shelf.Files["bad.png"] = {1, 2, 3};
+    for (const BadText& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTextForm form(&app);
+        try {
+            ReadFormText(form, TTextForm::StaticClassInfo, c.Text, Options());
+            ADD_FAILURE() << "no error";
+        } catch (const EFormError& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+            EXPECT_EQ(e.File(), "test.form");
+        }
+        EXPECT_EQ(form.ComponentCount(), 0);
+    }
+}
+
+TEST_F(FormText, AFailedReadFreesWhatItCreatedAndClearsTheFields) {
+    const char* text = "object Form1: TTextForm\n"
+                       "  object Button1: TButton\n  end\n"
+                       "  object Image1: TImage\n  end\n"
+                       "  object Label1: TLabel\n    Caption = 12\n  end\n"
+                       "end\n";
+    TTextForm form(&app);
+    TButton kept(&form);  // there before the read: stays
+    EXPECT_THROW(ReadFormText(form, TTextForm::StaticClassInfo, text, Options()), EFormError);
+    ASSERT_EQ(form.ComponentCount(), 1);
+    EXPECT_EQ(form.Components(0), &kept);
+    EXPECT_EQ(form.Button1, nullptr);
+    EXPECT_EQ(form.Image1, nullptr);
+    EXPECT_EQ(form.ControlCount(), 0);  // `kept` has no parent
+}
+
+// A form class that reads its text in its constructor, as the programs do.
+class TBadForm : public TTextForm {
+public:
+    explicit TBadForm(TComponent* owner) : TTextForm(owner) {
+        TFormTextOptions options;
+        options.FileName = "bad.form";
+        ReadFormText(*this, StaticClassInfo,
+                     "object Form1: TTextForm\n  object Button1: TButton\n  end\n  object Label1: TLabel\n"
+                     "    Top = 99999\n  end\nend\n",
+                     options);
+    }
+};
+
+TEST_F(FormText, AFormWhoseTextFailsIsNotCreated) {
+    TBadForm* ref = nullptr;
+    app.CreateForm(ref);
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_EQ(app.ComponentCount(), 0);
+    EXPECT_EQ(host.Errors(), (std::vector<std::string>{"bad.form:5:5: Range check error"}));
+}
+
+TEST_F(FormText, FilesArePicturesBesideTheFormFile) {
+    const std::string dir = ::testing::TempDir() + "formtext_files";
+    std::filesystem::create_directories(dir);
+    TTextForm first(&app);
+    ReadFormText(first, TTextForm::StaticClassInfo, kFullForm, Options());
+    WriteFormFile(first, TTextForm::StaticClassInfo, dir + "/one.form");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/Image1.png"));
+
+    TTextForm second(&app);
+    ReadFormFile(second, TTextForm::StaticClassInfo, dir + "/one.form");
+    EXPECT_EQ(second.Image1->Picture().Bitmap()->Canvas().Pixel(1, 1), clRed);
+    EXPECT_THROW(ReadFormFile(second, TTextForm::StaticClassInfo, dir + "/none.form"), EFormError);
+}
+
+}  // namespace
