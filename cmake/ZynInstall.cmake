@@ -7,8 +7,10 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The public headers by target; the core's are whatever its include folder holds.
+# The public headers by target; the core's are whatever its include folder
+# holds but the hooks for the project's own tests (desk/Testing.h).
 file(GLOB zyn_desk_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/include/desk/*.h)
+list(FILTER zyn_desk_headers EXCLUDE REGEX "/Testing\\.h$")
 set(zyn_headless_headers ${PROJECT_SOURCE_DIR}/platform/headless/HeadlessHost.h)
 set(zyn_qt_headers ${PROJECT_SOURCE_DIR}/platform/qt/QtHost.h)
 set(zyn_kit_headers ${PROJECT_SOURCE_DIR}/kit/ZynSpBg.h ${PROJECT_SOURCE_DIR}/kit/ZynSprt.h)
