@@ -8,11 +8,14 @@
 #     the Qt host (ZYN_WITH_QT=OFF) that a consumer without Qt builds against;
 #  4. a consumer that adds the project with add_subdirectory, and one that
 #     gets it through FetchContent, both with nothing but the defaults;
-#  5. the consumer compiled with pkg-config;
+#  5. the consumer compiled with pkg-config, by the README's commands;
 #  6. cpack -G DEB: the package's fields and files. With --deb (as root, and
 #     only in a throwaway root such as the clean room: it writes to /usr) the
 #     package is installed with dpkg, every consumer is built against /usr,
 #     and the package is removed again.
+#
+# The README's CMake snippets under "Use the kit in your program" must be the
+# text of the consumers' build files, line for line.
 #
 # Usage: scripts/package-check.sh [--deb] [--consumer DIR]...
 # Everything is built in build-package/ (emptied first).
@@ -88,6 +91,27 @@ probe() {
   echo "find_package($*): $got, as it should$why"
 }
 
+# The README section "Use the kit in your program", up to the next section.
+readme_section() { sed -n '/^## Use the kit in your program/,/^## [^#]/p' README.md; }
+
+echo "== 0. The README's snippets are the consumers' text"
+mkdir -p "$work/snippets"
+readme_section | awk -v dir="$work/snippets" '
+  /^```cmake/ { n++; keep = 1; next }
+  /^```/ { keep = 0 }
+  keep && NF { print > (dir "/" n ".cmake") }'
+for snippet in "$work"/snippets/*.cmake; do
+  match=""
+  for f in tests/package/*/CMakeLists.txt; do
+    missing=$(grep -vxF -f "$f" "$snippet" || true)
+    [ -n "$missing" ] || { match=$f; break; }
+  done
+  [ -n "$match" ] || { cat "$snippet"; fail "this README snippet is in no consumer's CMakeLists.txt"; }
+  echo "README snippet $(basename "$snippet" .cmake) ($(wc -l < "$snippet") lines) = $match"
+done
+mapfile -t pkgconfig_commands < <(readme_section | grep '^c++ .*pkg-config')
+[ ${#pkgconfig_commands[@]} = 2 ] || fail "the README should give two pkg-config commands"
+
 echo "== 1. Configure, build and install to $work/prefix"
 cmake -S . -B "$work/project" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF > "$work/project.log"
 cmake --build "$work/project" -j"$jobs" >> "$work/project.log"
@@ -135,12 +159,10 @@ build_consumer fetchcontent "$(assemble fetchcontent fetchcontent)" -DFETCHCONTE
 echo "== 5. pkg-config"
 pc=$(assemble pkgconfig)
 export PKG_CONFIG_PATH=$work/prefix/lib/pkgconfig
-(
-  cd "$pc"
-  set -x
-  c++ -std=c++20 main.cpp $(pkg-config --static --cflags --libs zynsprite) -o consumer
-  c++ -std=c++20 -DZYN_CONSUMER_QT main.cpp $(pkg-config --static --cflags --libs zynsprite-qt) -o consumer-qt
-)
+for command in "${pkgconfig_commands[@]}"; do
+  echo "$command"
+  (cd "$pc" && eval "$command")
+done
 "$pc/consumer"
 QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
 unset PKG_CONFIG_PATH
@@ -161,8 +183,11 @@ if [ $install_deb = 1 ]; then
     build_consumer "usr-$(basename "$c")" "$c"
   done
   pc=$(assemble pkgconfig-usr)
-  (cd "$pc" && c++ -std=c++20 main.cpp $(pkg-config --static --cflags --libs zynsprite) -o consumer)
+  for command in "${pkgconfig_commands[@]}"; do
+    (cd "$pc" && eval "$command")
+  done
   "$pc/consumer"
+  QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
   dpkg -r libzynsprite-dev
 fi
 
