@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Checks the project as a library, the way its users get it:
+#  1. configures, builds and installs it to a prefix (the libraries only);
+#  2. builds every consumer on its own against that prefix with find_package
+#     and runs its tests: tests/package/consumer, examples/ when it exists,
+#     and each --consumer DIR;
+#  3. find_package's version and component checks, and an install without
+#     the Qt host (ZYN_WITH_QT=OFF) that a consumer without Qt builds against;
+#  4. a consumer that adds the project with add_subdirectory, and one that
+#     gets it through FetchContent, both with nothing but the defaults;
+#  5. the consumer compiled with pkg-config, by the README's commands;
+#  6. cpack -G DEB: the package's fields and files. With --deb (as root, and
+#     only in a throwaway root such as the clean room: it writes to /usr) the
+#     package is installed with dpkg, every consumer is built against /usr,
+#     and the package is removed again.
+#
+# The README's CMake snippets under "Use the kit in your program" must be the
+# text of the consumers' build files, line for line.
+#
+# Usage: scripts/package-check.sh [--deb] [--consumer DIR]...
+# Everything is built in build-package/ (emptied first).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+work=$src/build-package
+jobs=${JOBS:-$(nproc)}
+
+install_deb=0
+consumers=("$src/tests/package/consumer")
+[ -f examples/CMakeLists.txt ] && consumers+=("$src/examples")
+while [ $# -gt 0 ]; do
+  case $1 in
+    --deb) install_deb=1 ;;
+    --consumer) consumers+=("$(cd "$2" && pwd)"); shift ;;
+    *) echo "usage: $0 [--deb] [--consumer DIR]..." >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ $install_deb = 1 ] && [ "$(id -u)" -ne 0 ]; then
+  echo "--deb installs a package into /usr: run it as root in a throwaway root" >&2
+  exit 2
+fi
+
+[ -f scripts/deps.sh ] && bash scripts/deps.sh
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+unset CMAKE_PREFIX_PATH PKG_CONFIG_PATH
+rm -rf "$work"
+mkdir -p "$work"
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# build_consumer NAME SOURCE [cmake arguments]: configures SOURCE on its own,
+# builds it and runs its tests (there must be some).
+build_consumer() {
+  local name=$1 source=$2
+  shift 2
+  echo "== $name: $source $*"
+  cmake -S "$source" -B "$work/$name" "$@" > "$work/$name.log"
+  cmake --build "$work/$name" -j"$jobs" >> "$work/$name.log" || { cat "$work/$name.log"; fail "$name: build"; }
+  local status=0
+  ctest --test-dir "$work/$name" --no-tests=error -V -j"$jobs" > "$work/$name-tests.log" 2>&1 || status=$?
+  grep -E '^[0-9]+: (headless|Qt) host|Test +#|tests passed' "$work/$name-tests.log" || true
+  [ $status = 0 ] || { cat "$work/$name-tests.log"; fail "$name: tests"; }
+}
+
+# assemble NAME [KIND]: a consumer folder of the consumer's main.cpp and
+# Consumer.cmake, with tests/package/KIND/CMakeLists.txt when KIND is given.
+assemble() {
+  local dir=$work/$1-src
+  mkdir -p "$dir"
+  [ -z "${2:-}" ] || cp "$src/tests/package/$2/CMakeLists.txt" "$dir/"
+  cp "$src/tests/package/consumer/main.cpp" "$src/tests/package/consumer/Consumer.cmake" "$dir/"
+  echo "$dir"
+}
+
+# probe ok|fails PREFIX ARGS...: a project that only calls find_package(ARGS).
+probe() {
+  local expect=$1 prefix=$2
+  shift 2
+  local dir=$work/probe got
+  rm -rf "$dir" && mkdir -p "$dir"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(probe LANGUAGES CXX)\nfind_package(%s)\n' "$*" \
+    > "$dir/CMakeLists.txt"
+  if cmake -S "$dir" -B "$dir/build" -DCMAKE_PREFIX_PATH="$prefix" > "$dir/log" 2>&1; then got=ok; else got=fails; fi
+  [ $got = $expect ] || { cat "$dir/log"; fail "find_package($*) $got"; }
+  # CMake's reason, on one line.
+  local why
+  why=$(tr -s ' \n' ' ' < "$dir/log" |
+        sed -n -e 's/.*Reason given by package: \(.*\) -- Configuring incomplete.*/: \1/p' \
+               -e 's/.*\(compatible with requested version "[^"]*"\).*/: none \1/p')
+  echo "find_package($*): $got, as it should$why"
+}
+
+# The README section "Use the kit in your program", up to the next section.
+readme_section() { sed -n '/^## Use the kit in your program/,/^## [^#]/p' README.md; }
+
+echo "== 0. The README's snippets are the consumers' text"
+mkdir -p "$work/snippets"
+readme_section | awk -v dir="$work/snippets" '
+  /^```cmake/ { n++; keep = 1; next }
+  /^```/ { keep = 0 }
+  keep && NF { print > (dir "/" n ".cmake") }'
+for snippet in "$work"/snippets/*.cmake; do
+  match=""
+  for f in tests/package/*/CMakeLists.txt; do
+    missing=$(grep -vxF -f "$f" "$snippet" || true)
+    [ -n "$missing" ] || { match=$f; break; }
+  done
+  [ -n "$match" ] || { cat "$snippet"; fail "this README snippet is in no consumer's CMakeLists.txt"; }
+  echo "README snippet $(basename "$snippet" .cmake) ($(wc -l < "$snippet") lines) = $match"
+done
+mapfile -t pkgconfig_commands < <(readme_section | grep '^c++ .*pkg-config')
+[ ${#pkgconfig_commands[@]} = 2 ] || fail "the README should give two pkg-config commands"
+
+echo "== 1. Configure, build and install to $work/prefix"
+cmake -S . -B "$work/project" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF > "$work/project.log"
+cmake --build "$work/project" -j"$jobs" >> "$work/project.log"
+cmake --install "$work/project" --prefix "$work/prefix" | sed "s|$work/||"
+for private in ZynProps.h QtHostCore.h QtSound.h Raster.h Codecs.h; do
+  [ -z "$(find "$work/prefix" -name "$private")" ] || fail "private header $private installed"
+done
+
+echo "== 2. Consumers against the prefix (find_package)"
+for c in "${consumers[@]}"; do
+  build_consumer "prefix-$(basename "$c")" "$c" -DCMAKE_PREFIX_PATH="$work/prefix"
+done
+
+echo "== 3. find_package: versions and components"
+probe ok "$work/prefix" ZynSprite 0.2 CONFIG REQUIRED
+probe ok "$work/prefix" ZynSprite 0.2.0 CONFIG REQUIRED COMPONENTS desk headless kit qt
+probe ok "$work/prefix" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS kit headless
+! grep -q '^Qt6_DIR' "$work/probe/build/CMakeCache.txt" || fail "COMPONENTS kit headless looked for Qt"
+probe fails "$work/prefix" ZynSprite 0.3 CONFIG REQUIRED
+probe fails "$work/prefix" ZynSprite 0.1 CONFIG REQUIRED
+probe fails "$work/prefix" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS sound
+
+echo "== 3b. Without the Qt host: install to $work/prefix-noqt"
+cmake -S . -B "$work/project-noqt" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF \
+  -DZYN_WITH_QT=OFF > "$work/project-noqt.log"
+cmake --build "$work/project-noqt" -j"$jobs" >> "$work/project-noqt.log"
+cmake --install "$work/project-noqt" --prefix "$work/prefix-noqt" > /dev/null
+[ ! -e "$work/prefix-noqt/include/desk/QtHost.h" ] || fail "QtHost.h installed without the Qt host"
+build_consumer prefix-noqt-consumer "$src/tests/package/consumer" -DCMAKE_PREFIX_PATH="$work/prefix-noqt"
+probe ok "$work/prefix-noqt" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS kit headless
+probe fails "$work/prefix-noqt" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS qt
+
+echo "== 4. add_subdirectory and FetchContent, with the project's defaults"
+sub=$(assemble subdirectory subdirectory)
+ln -s "$src" "$sub/zynsprite"
+build_consumer subdirectory "$sub"
+# The defaults of a project that is not the top level: the libraries only.
+for d in tests orbix2 orbix3 tools bench; do
+  [ ! -e "$work/subdirectory/zynsprite/$d" ] || fail "add_subdirectory built $d"
+done
+! grep -rq --include=cmake_install.cmake 'file(INSTALL' "$work/subdirectory/zynsprite" ||
+  fail "add_subdirectory adds install rules"
+build_consumer fetchcontent "$(assemble fetchcontent fetchcontent)" -DFETCHCONTENT_SOURCE_DIR_ZYNSPRITE="$src"
+
+echo "== 5. pkg-config"
+pc=$(assemble pkgconfig)
+export PKG_CONFIG_PATH=$work/prefix/lib/pkgconfig
+for command in "${pkgconfig_commands[@]}"; do
+  echo "$command"
+  (cd "$pc" && eval "$command")
+done
+"$pc/consumer"
+QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
+unset PKG_CONFIG_PATH
+
+echo "== 6. Debian package"
+(cd "$work/project" && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; fail cpack; }
+deb=$(ls "$work"/project/libzynsprite-dev_*.deb)
+dpkg-deb -f "$deb" Package Version Architecture Section Depends
+dpkg-deb -c "$deb" | awk '{print $6}' | grep -E '\.(h|a|cmake|pc)$'
+for private in ZynProps.h QtHostCore.h QtSound.h Raster.h Codecs.h; do
+  ! dpkg-deb -c "$deb" | grep -q "/$private\$" || fail "private header $private in the package"
+done
+
+if [ $install_deb = 1 ]; then
+  echo "== 6b. Install $(basename "$deb") and build against /usr"
+  dpkg -i "$deb" || { apt-get update -q && apt-get install -f -y -q; }
+  for c in "${consumers[@]}"; do
+    build_consumer "usr-$(basename "$c")" "$c"
+  done
+  pc=$(assemble pkgconfig-usr)
+  for command in "${pkgconfig_commands[@]}"; do
+    (cd "$pc" && eval "$command")
+  done
+  "$pc/consumer"
+  QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
+  dpkg -r libzynsprite-dev
+fi
+
+echo "Package check passed"
