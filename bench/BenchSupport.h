@@ -2,7 +2,7 @@
 // headless host, and pictures.
 #pragma once
 
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 #include "Untdemo3.h"
 
 #include "desk/Forms.h"

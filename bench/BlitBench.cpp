@@ -15,8 +15,8 @@
 #include "BenchSupport.h"
 #include "orbix3_pictures.h"
 
-#include "ZynSpBg.h"
-#include "ZynSprt.h"
+#include "zyn/ZynSpBg.h"
+#include "zyn/ZynSprt.h"
 #include "desk/Testing.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 //   paused  ORBIX3 with BgrRunning cleared after one second: the process's
 //           CPU time over the following SECONDS.
 // Prints one JSON object on standard output.
-#include "QtHost.h"
+#include "desk/QtHost.h"
 #include "Untdemo3.h"
 
 #include "desk/Forms.h"

@@ -2,7 +2,7 @@
 # files and (ZynPackaging.cmake) the Debian development package.
 #
 # Installed: the static libraries, the public headers under include/desk and
-# include/zyn, lib/cmake/ZynSprite and lib/pkgconfig. The kit's ZynProps.h,
+# include/zyn, lib/cmake/ZynSprite and lib/pkgconfig. The test hooks,
 # the hosts' internals and the core's src/ are private and stay behind.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -11,9 +11,10 @@ include(CMakePackageConfigHelpers)
 # holds but the hooks for the project's own tests (desk/Testing.h).
 file(GLOB zyn_desk_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/include/desk/*.h)
 list(FILTER zyn_desk_headers EXCLUDE REGEX "/Testing\\.h$")
-set(zyn_headless_headers ${PROJECT_SOURCE_DIR}/platform/headless/HeadlessHost.h)
-set(zyn_qt_headers ${PROJECT_SOURCE_DIR}/platform/qt/QtHost.h)
-set(zyn_kit_headers ${PROJECT_SOURCE_DIR}/kit/ZynSpBg.h ${PROJECT_SOURCE_DIR}/kit/ZynSprt.h)
+set(zyn_headless_headers ${PROJECT_SOURCE_DIR}/platform/headless/include/desk/HeadlessHost.h)
+set(zyn_qt_headers ${PROJECT_SOURCE_DIR}/platform/qt/include/desk/QtHost.h)
+set(zyn_kit_headers ${PROJECT_SOURCE_DIR}/kit/include/zyn/ZynSpBg.h ${PROJECT_SOURCE_DIR}/kit/include/zyn/ZynSprt.h
+                    ${PROJECT_SOURCE_DIR}/kit/include/zyn/ZynLife.h)
 
 set(zyn_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ZynSprite)
 set(zyn_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -7,9 +7,9 @@
 // state that form data does not hold, such as a sprite whose picture was
 // loaded but never built because the text has no SprTrColor.) Any other
 // outcome (another error, a crash, a sanitizer report, a hang) is a fault.
-#include "HeadlessHost.h"
-#include "ZynSpBg.h"
-#include "ZynSprt.h"
+#include "desk/HeadlessHost.h"
+#include "zyn/ZynSpBg.h"
+#include "zyn/ZynSprt.h"
 
 #include "desk/FormFile.h"
 

@@ -28,9 +28,9 @@
 #include "Noise.h"
 #include "SceneCheck.h"
 
-#include "HeadlessHost.h"
-#include "ZynSpBg.h"
-#include "ZynSprt.h"
+#include "desk/HeadlessHost.h"
+#include "zyn/ZynSpBg.h"
+#include "zyn/ZynSprt.h"
 #include "desk/Testing.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -13,8 +13,8 @@
 // the stage and the sprites through the global Form1.
 #pragma once
 
-#include "ZynSpBg.h"
-#include "ZynSprt.h"
+#include "zyn/ZynSpBg.h"
+#include "zyn/ZynSprt.h"
 
 #include "desk/Classes.h"
 #include "desk/Controls.h"

@@ -1,5 +1,5 @@
 // ORBIX2: the sun, the Earth and a comet on their orbits, in one window.
-#include "QtHost.h"
+#include "desk/QtHost.h"
 #include "Untdemo2.h"
 
 int main(int argc, char** argv) {

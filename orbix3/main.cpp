@@ -1,6 +1,6 @@
 // ORBIX3: start-up. Creates the form from its stored data and runs the
 // message loop until the window is closed.
-#include "QtHost.h"
+#include "desk/QtHost.h"
 #include "Untdemo3.h"
 
 #include "desk/Forms.h"

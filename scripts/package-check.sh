@@ -116,7 +116,7 @@ echo "== 1. Configure, build and install to $work/prefix"
 cmake -S . -B "$work/project" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF > "$work/project.log"
 cmake --build "$work/project" -j"$jobs" >> "$work/project.log"
 cmake --install "$work/project" --prefix "$work/prefix" | sed "s|$work/||"
-for private in ZynProps.h QtHostCore.h QtSound.h Raster.h Codecs.h; do
+for private in QtHostCore.h QtSound.h Raster.h Codecs.h; do
   [ -z "$(find "$work/prefix" -name "$private")" ] || fail "private header $private installed"
 done
 
@@ -172,7 +172,7 @@ echo "== 6. Debian package"
 deb=$(ls "$work"/project/libzynsprite-dev_*.deb)
 dpkg-deb -f "$deb" Package Version Architecture Section Depends
 dpkg-deb -c "$deb" | awk '{print $6}' | grep -E '\.(h|a|cmake|pc)$'
-for private in ZynProps.h QtHostCore.h QtSound.h Raster.h Codecs.h; do
+for private in QtHostCore.h QtSound.h Raster.h Codecs.h; do
   ! dpkg-deb -c "$deb" | grep -q "/$private\$" || fail "private header $private in the package"
 done
 

@@ -15,7 +15,7 @@
 // writes them as one animated PNG; frames run at those times too, besides the
 // --step ones. Exit code 0, 1 when the program raised an error (its text is
 // printed), 2 for a wrong command line.
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 #include "Untdemo2.h"
 #include "Untdemo3.h"
 #ifdef ZYN_SNAPSHOT_BALLS
@@ -23,7 +23,7 @@
 #endif
 #include "AnimatedPng.h"
 
-#include "ZynSpBg.h"
+#include "zyn/ZynSpBg.h"
 
 #include "desk/Forms.h"
 

@@ -11,8 +11,8 @@
 // installs the callbacks and starts the motions.
 #pragma once
 
-#include "ZynSpBg.h"
-#include "ZynSprt.h"
+#include "zyn/ZynSpBg.h"
+#include "zyn/ZynSprt.h"
 
 #include "desk/Classes.h"
 #include "desk/Controls.h"

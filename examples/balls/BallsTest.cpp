@@ -2,7 +2,7 @@
 // bounce at an edge with its sound, two balls meeting with theirs, and the
 // red ball dragged and let go.
 #include "Balls.h"
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

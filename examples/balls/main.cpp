@@ -1,6 +1,6 @@
 // Balls: bouncing balls on a stage, in one window.
 #include "Balls.h"
-#include "QtHost.h"
+#include "desk/QtHost.h"
 
 int main(int argc, char** argv) {
     desk::TQtHost host(argc, argv);

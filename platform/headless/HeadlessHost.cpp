@@ -1,5 +1,5 @@
 // The headless host: deterministic idle passes, injected input, recorded output.
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 
 #include <cmath>
 #include <stdexcept>

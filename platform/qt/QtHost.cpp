@@ -1,4 +1,4 @@
-#include "QtHost.h"
+#include "desk/QtHost.h"
 
 #include "QtHostCore.h"
 

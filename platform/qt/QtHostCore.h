@@ -2,7 +2,7 @@
 // driver, and the widgets that show the controls.
 #pragma once
 
-#include "QtHost.h"
+#include "desk/QtHost.h"
 #include "QtSound.h"
 
 #include <QApplication>

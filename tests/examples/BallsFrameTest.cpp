@@ -1,7 +1,7 @@
 // The Balls example: every frame of a run with bounces, meetings and a drag
 // shows exactly the full recomposite of its stage.
 #include "Balls.h"
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 #include "KitSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // of every component comes back, and writing again gives the same text. The
 // kit's stored defaults are left out exactly as its property tables say.
 #include "Balls.h"
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 #include "Untdemo2.h"
 #include "Untdemo3.h"
-#include "ZynSpBg.h"
-#include "ZynSprt.h"
+#include "zyn/ZynSpBg.h"
+#include "zyn/ZynSprt.h"
 
 #include "desk/FormFile.h"
 

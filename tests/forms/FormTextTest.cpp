@@ -1,6 +1,6 @@
 // Form text: the values it holds as the form reader gets them, the bad-input
 // messages with their places, and that a failed read leaves nothing behind.
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 
 #include "desk/FormFile.h"
 

@@ -2,7 +2,7 @@
 // program, runs frames and checks every frame against a full recomposite.
 #pragma once
 
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 #include "KitSupport.h"
 #include "Untdemo2.h"
 

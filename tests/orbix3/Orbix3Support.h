@@ -2,7 +2,7 @@
 // checked against the full recomposite, and finding a sprite's visible pixels.
 #pragma once
 
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 #include "Untdemo3.h"
 
 #include <gtest/gtest.h>

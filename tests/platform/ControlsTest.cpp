@@ -1,6 +1,6 @@
 // Controls: bounds, parents, styles and what the host is told; the image
 // control's canvas, AutoSize and repaint areas.
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

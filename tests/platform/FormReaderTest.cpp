@@ -1,6 +1,6 @@
 // Reading stored forms: order of application, property tables, events,
 // fields and errors.
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

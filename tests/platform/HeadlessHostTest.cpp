@@ -1,6 +1,6 @@
 // The application's idle loop and error path through the headless host,
 // mouse capture, rendering, sounds and the clocks.
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

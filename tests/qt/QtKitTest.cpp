@@ -3,8 +3,8 @@
 #include "QtTestSupport.h"
 
 #include "KitSupport.h"
-#include "ZynSpBg.h"
-#include "ZynSprt.h"
+#include "zyn/ZynSpBg.h"
+#include "zyn/ZynSprt.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 // a bitmap, two buttons, a label) with its fixture, and pixel helpers.
 #pragma once
 
-#include "QtHost.h"
+#include "desk/QtHost.h"
 
 #include <QApplication>
 #include <QImage>

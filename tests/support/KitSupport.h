@@ -3,10 +3,10 @@
 // recomposite that every frame's visible picture must equal.
 #pragma once
 
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 #include "SceneCheck.h"
-#include "ZynSpBg.h"
-#include "ZynSprt.h"
+#include "zyn/ZynSpBg.h"
+#include "zyn/ZynSprt.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // holds, else with what is wrong.
 #pragma once
 
-#include "ZynSpBg.h"
+#include "zyn/ZynSpBg.h"
 
 #include "desk/Graphics.h"
 

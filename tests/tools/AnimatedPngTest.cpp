@@ -4,7 +4,7 @@
 // at those times.
 #include "AnimatedPng.h"
 #include "Balls.h"
-#include "HeadlessHost.h"
+#include "desk/HeadlessHost.h"
 #include "KitSupport.h"
 
 #include <zlib.h>

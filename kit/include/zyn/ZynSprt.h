@@ -17,7 +17,7 @@
 // seconds.
 #pragma once
 
-#include "ZynLife.h"
+#include "zyn/ZynLife.h"
 
 #include "desk/Classes.h"
 #include "desk/Controls.h"

@@ -29,8 +29,8 @@
 // running while the dialog is open.
 #pragma once
 
-#include "ZynLife.h"
-#include "ZynSprt.h"
+#include "zyn/ZynLife.h"
+#include "zyn/ZynSprt.h"
 
 #include "desk/Classes.h"
 #include "desk/Controls.h"

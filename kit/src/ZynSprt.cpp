@@ -1,8 +1,8 @@
 // The sprite of the sprite kit: record, binding to the stage, pictures,
 // motion and geometry tests.
-#include "ZynSprt.h"
+#include "zyn/ZynSprt.h"
 
-#include "ZynSpBg.h"
+#include "zyn/ZynSpBg.h"
 #include "desk/Properties.h"
 
 #include "desk/Forms.h"

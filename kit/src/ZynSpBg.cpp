@@ -1,6 +1,6 @@
 // The stage of the sprite kit: buffers and sprite list, frame loop,
 // compositing, collision pass, mouse picking and dragging.
-#include "ZynSpBg.h"
+#include "zyn/ZynSpBg.h"
 
 #include "desk/Properties.h"
 
