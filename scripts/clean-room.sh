@@ -96,7 +96,10 @@ git -C "$repo" archive --format=tar HEAD | tar -C "$root/src" -xf -
 say "root ready in $((SECONDS - started)) s; running: $* (tree at $(git -C "$repo" rev-parse --short HEAD))"
 
 env_keep=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-          "TERM=${TERM:-dumb}" LANG=C.UTF-8)
+          "TERM=${TERM:-dumb}" LANG=C.UTF-8
+          # Tells the project's scripts that this root is thrown away afterwards,
+          # so that they may install into /usr (the package check's .deb).
+          ZYN_CLEAN_ROOM=1)
 [ -z "${CI+set}" ] || env_keep+=("CI=$CI")
 
 run_started=$SECONDS

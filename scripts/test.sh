@@ -7,8 +7,8 @@
 # nothing left in a cache by another command changes what is built.
 #
 # Closes with "Summary: N passed, M failed" over the tests of both runs, the
-# fuzz slice counting as one more; a step that cannot build counts as a
-# failure. Exits non-zero when anything failed.
+# fuzz slice and the package check counting as one more each; a step that
+# cannot build counts as a failure. Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -94,6 +94,22 @@ else
   failures+=("fuzz slice")
 fi
 echo "== fuzz slice: done $(elapsed "$start")"
+
+# The kit as a library: installed to a prefix, with the example program and a
+# consumer of its own built against it on their own, as a subdirectory, through
+# FetchContent and pkg-config, and the Debian package (installed and built
+# against as well in the clean room, whose root is thrown away afterwards).
+echo "== Package check"
+start=$SECONDS
+package_args=()
+if [ "${ZYN_CLEAN_ROOM:-}" = 1 ] && [ "$(id -u)" -eq 0 ]; then package_args+=(--deb); fi
+if bash scripts/package-check.sh "${package_args[@]}"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=("package check")
+fi
+echo "== package check: done $(elapsed "$start")"
 
 for f in "${failures[@]}"; do echo "FAILED: $f"; done
 echo "Summary: $passed passed, $failed failed"
