@@ -111,6 +111,11 @@ void PackedStore(std::byte* dst, std::uint32_t pixel, std::size_t bytes) {
     for (std::size_t i = 0; i < bytes; i += 4) std::memcpy(dst + i, &pixel, 4);
 }
 
+int KitSample(int i, int src, int dst, bool mirror) {
+    const int j = static_cast<int>((2LL * i + 1) * src / (2LL * dst));
+    return mirror ? src - 1 - j : j;
+}
+
 desk::TBitmap Decode(std::span<const std::uint8_t> png) {
     desk::TBitmap b;
     b.LoadFromMemory(png);

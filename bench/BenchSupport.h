@@ -73,6 +73,11 @@ void PackedStore(std::byte* dst, std::uint32_t pixel, std::size_t bytes);
 /// Whether PackedCopy and PackedStore use AVX2 on this processor.
 [[nodiscard]] bool FloorsUseAvx2();
 
+/// The sampling rule of the kit's copies: the source index that destination
+/// index i of an extent `dst` wide samples from one `src` wide, counted from
+/// the far end when mirrored.
+[[nodiscard]] int KitSample(int i, int src, int dst, bool mirror);
+
 /// A picture decoded from PNG bytes in the display format.
 [[nodiscard]] desk::TBitmap Decode(std::span<const std::uint8_t> png);
 /// A surface of random colours (deterministic for a seed).

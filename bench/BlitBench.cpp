@@ -271,12 +271,6 @@ private:
     zyn::TZynSpriteBgr stage_{nullptr};
 };
 
-/// The kit's sampling of destination index i of an extent.
-int KitSample(int i, int src, int dst, bool mirror) {
-    const int j = static_cast<int>((2LL * i + 1) * src / (2LL * dst));
-    return mirror ? src - 1 - j : j;
-}
-
 /// How a peer samples: for each destination column and row of the box, the
 /// source column and row (-1 where it draws nothing). Probed with a picture
 /// whose pixels are their own coordinates; nullopt when the peer's mapping is
