@@ -6,6 +6,7 @@
 #   ZYN_BENCH_OUT     folder for the raw results (JSON)
 #   ZYN_COMPILER      compiler name and version
 #   PYTHON            the Python interpreter
+# ZYN_BENCH_REPETITIONS (default 5) sets the repetitions of each benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${ZYN_BENCH_OUT:?}
@@ -14,7 +15,8 @@ mkdir -p "$out"
 echo "== Blits, frames, scaling, allocations"
 # Repetitions in random order, so that a change of load on a shared machine
 # falls on a benchmark and its floor alike.
-"${ZYN_BENCH:?}" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+repetitions=${ZYN_BENCH_REPETITIONS:-5}
+"${ZYN_BENCH:?}" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/bench.json" --benchmark_out_format=json
 
@@ -51,5 +53,5 @@ else
 fi
 
 "${PYTHON:-python3}" bench/report.py --bench "$out/bench.json" --window "$out/window.jsonl" \
-  --compiler "${ZYN_COMPILER:-unknown}" --out bench/results.md --plot bench/scaling.svg
+  --compiler "${ZYN_COMPILER:-unknown}" --repetitions "$repetitions" --out bench/results.md --plot bench/scaling.svg
 echo "Wrote bench/results.md and bench/scaling.svg"
