@@ -109,8 +109,6 @@ std::uint32_t KeyOf(const zyn::TZynSprite& s) {
     return desk::NearestPixel(desk::TPixelFormat::pf32bit, desk::ColorToRGB(s.SprTrColor));
 }
 
-std::uint32_t* Pixels(TBitmap& b) { return reinterpret_cast<std::uint32_t*>(b.Bits()); }
-
 // ---------------------------------------------------------------------------
 // Peers: each draws a picture with a transparent colour into a destination
 // bitmap, whose memory it uses directly.
@@ -121,6 +119,18 @@ public:
     /// Prepares the peer's own form of the picture and of the destination.
     virtual void Setup(const TBitmap& picture, std::uint32_t key, TBitmap& dst, const TGeometry& g) = 0;
     virtual void Blit() = 0;
+
+protected:
+    /// The destination's pixels, open for writing until the next call or the
+    /// peer's end.
+    std::uint32_t* Pixels(TBitmap& dst) {
+        write_.reset();
+        write_.emplace(dst);
+        return reinterpret_cast<std::uint32_t*>(write_->Bits());
+    }
+
+private:
+    std::optional<TBitmap::TPixelWrite> write_;
 };
 
 /// The picture premultiplied with binary alpha: transparent pixels are 0.

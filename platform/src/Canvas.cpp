@@ -1,6 +1,6 @@
 // The bitmap canvas: copies through the raster core, fills and single pixels.
 // Every operation that writes pixels reports the written area to the listener.
-#include "Raster.h"
+#include "raster/Raster.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -50,12 +50,13 @@ void TCanvas::FillRect(const TRect& rect) {
     const int top = std::max(0, static_cast<int>(std::min(rect.top, rect.bottom)));
     const int bottom = std::min(owner_->Height(), static_cast<int>(std::max(rect.top, rect.bottom)));
     if (left >= right || top >= bottom) return;
+    const TBitmap::TPixelWrite write = owner_->WritePixels();
     for (int y = top; y < bottom; ++y) {
         if (owner_->PixelFormat() == TPixelFormat::pf32bit) {
-            auto* row = reinterpret_cast<std::uint32_t*>(owner_->Bits()) + std::ptrdiff_t{y} * owner_->Width();
+            auto* row = reinterpret_cast<std::uint32_t*>(write.Bits()) + std::ptrdiff_t{y} * owner_->Width();
             std::fill(row + left, row + right, value);
         } else {
-            auto* row = reinterpret_cast<std::uint16_t*>(owner_->Bits()) + std::ptrdiff_t{y} * owner_->Width();
+            auto* row = reinterpret_cast<std::uint16_t*>(write.Bits()) + std::ptrdiff_t{y} * owner_->Width();
             std::fill(row + left, row + right, static_cast<std::uint16_t>(value));
         }
     }

@@ -191,7 +191,10 @@ TEST(RasterReference, HandCheckedRows) {
         for (bool reference : {true, false}) {
             const TBitmap src = Row({1, 2, 3, 4});
             TBitmap dst(c.dstW, 1);
-            std::memset(dst.Bits(), 0, static_cast<std::size_t>(dst.Stride()));
+            {
+                const TBitmap::TPixelWrite write = dst.WritePixels();
+                std::memset(write.Bits(), 0, static_cast<std::size_t>(dst.Stride()));
+            }
             if (reference)
                 StretchBltReference(dst, c.dx, 0, c.dw, 1, src, c.sx, 0, c.sw, 1, SRCCOPY);
             else

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <random>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,8 +157,14 @@ TEST(SpriteRunIndex, AnyWriteToEitherBitmapDropsIt) {
         {"image pixel under white", [](Sprite& s) { s.image.SetRawPixel(1, 0, 0x123456); }},
         {"opaque image pixel recoloured", [](Sprite& s) { s.image.SetRawPixel(20, 1, 0x654321); }},
         {"mask pixel made grey", [](Sprite& s) { s.mask.SetRawPixel(10, 1, 0x00FF00); }},
-        {"image through Bits", [](Sprite& s) { reinterpret_cast<std::uint32_t*>(s.image.Bits())[2] = 0xABCDEF; }},
-        {"mask through Bits", [](Sprite& s) { reinterpret_cast<std::uint32_t*>(s.mask.Bits())[30] = 0x0F0F0F; }},
+        {"image through a write access", [](Sprite& s) {
+             const TBitmap::TPixelWrite write = s.image.WritePixels();
+             reinterpret_cast<std::uint32_t*>(write.Bits())[2] = 0xABCDEF;
+         }},
+        {"mask through a write access", [](Sprite& s) {
+             const TBitmap::TPixelWrite write = s.mask.WritePixels();
+             reinterpret_cast<std::uint32_t*>(write.Bits())[30] = 0x0F0F0F;
+         }},
         {"image filled", [](Sprite& s) {
              s.image.Canvas().Brush.Color = clRed;
              s.image.Canvas().FillRect(Rect(0, 0, 5, 5));
@@ -176,6 +184,49 @@ TEST(SpriteRunIndex, AnyWriteToEitherBitmapDropsIt) {
         c.write(s);
         ExpectSameAsReference(s.mask, s.image, 10, 12, 40, 30);
         ExpectSameAsReference(s.mask, s.image, 50, 12, -40, 30);
+        ExpectSameAsReference(s.mask, s.image, 3, 4, 76, 57);
+    }
+}
+
+// Bits() cannot be written through, and a write access gives its pointer
+// only to a named object, not to a temporary that would close at once.
+template <class B>
+concept PointerFromTemporaryWrite = requires(B& b) { b.WritePixels().Bits(); };
+static_assert(std::is_same_v<decltype(std::declval<TBitmap&>().Bits()), const std::byte*>);
+static_assert(!PointerFromTemporaryWrite<TBitmap>);
+
+// Pixels written through a write access are drawn by every later blit: while
+// it is open, after it is closed, and when it was opened before the index was
+// built. An opaque image pixel recoloured and a mask pixel made grey would
+// both be missed by copying runs from the index.
+TEST(SpriteRunIndex, WritesThroughAWriteAccessAreDrawn) {
+    const auto writeTo = [](const TBitmap::TPixelWrite& image, const TBitmap::TPixelWrite& mask, std::uint32_t colour) {
+        reinterpret_cast<std::uint32_t*>(image.Bits())[40 + 20] = colour;
+        reinterpret_cast<std::uint32_t*>(mask.Bits())[40 + 21] = 0x808080;
+    };
+    {
+        SCOPED_TRACE("opened after a blit");
+        Sprite s(40, 30, PF::pf32bit, 4);
+        ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
+        ExpectSameAsReference(s.mask, s.image, 10, 12, 40, 30);
+        {
+            const TBitmap::TPixelWrite image = s.image.WritePixels(), mask = s.mask.WritePixels();
+            writeTo(image, mask, 0x123456);
+            ExpectSameAsReference(s.mask, s.image, 10, 12, 40, 30);
+            writeTo(image, mask, 0x654321);
+            ExpectSameAsReference(s.mask, s.image, 50, 12, -40, 30);
+        }
+        ExpectSameAsReference(s.mask, s.image, 10, 12, 40, 30);
+        ExpectSameAsReference(s.mask, s.image, 3, 4, 76, 57);
+    }
+    {
+        SCOPED_TRACE("opened before the index was built");
+        Sprite s(40, 30, PF::pf32bit, 4);
+        const TBitmap::TPixelWrite image = s.image.WritePixels(), mask = s.mask.WritePixels();
+        ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
+        ExpectSameAsReference(s.mask, s.image, 10, 12, 40, 30);
+        writeTo(image, mask, 0x123456);
+        ExpectSameAsReference(s.mask, s.image, 10, 12, 40, 30);
         ExpectSameAsReference(s.mask, s.image, 3, 4, 76, 57);
     }
 }

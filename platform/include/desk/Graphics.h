@@ -126,7 +126,8 @@ class TCanvas;
 
 namespace detail {
 struct TSpriteRuns;
-}
+struct TPixelCache;
+}  // namespace detail
 
 /// Notified when a canvas has changed pixels of its surface (the image
 /// control uses it to ask the host for a repaint of that area).
@@ -232,13 +233,41 @@ public:
     [[nodiscard]] const TCanvas& Canvas() const { return canvas_; }
 
     /// Raw pixels: Height rows of Width pixels, no padding, 4 or 2 bytes each.
-    /// The mutable access counts as a write (it drops a sprite index).
-    [[nodiscard]] std::byte* Bits() {
-        Written();
-        return pixels_.data();
-    }
+    /// Read only: pixels are written through a TPixelWrite (WritePixels).
     [[nodiscard]] const std::byte* Bits() const { return pixels_.data(); }
     [[nodiscard]] int Stride() const { return width_ * BytesPerPixel(format_); }
+
+    /// Write access to the raw pixels while it lives (a named object: its
+    /// pointer is not available from a temporary). Opening and closing it each
+    /// count as a write, and while one is open nothing the raster core derived
+    /// from the pixels earlier (the sprite run index) is used. So whatever is
+    /// written through it, before or after a blit, is what the next blit draws.
+    class TPixelWrite {
+    public:
+        explicit TPixelWrite(TBitmap& bitmap) : bitmap_(bitmap) {
+            ++bitmap_.openWrites_;
+            bitmap_.Written();
+        }
+        ~TPixelWrite() {
+            --bitmap_.openWrites_;
+            bitmap_.Written();
+        }
+        TPixelWrite(const TPixelWrite&) = delete;
+        TPixelWrite& operator=(const TPixelWrite&) = delete;
+        /// The pixels, laid out as Bits() describes; valid while this lives.
+        [[nodiscard]] std::byte* Bits() const& { return bitmap_.pixels_.data(); }
+        std::byte* Bits() const&& = delete;
+
+    private:
+        TBitmap& bitmap_;
+    };
+    [[nodiscard]] TPixelWrite WritePixels() { return TPixelWrite(*this); }
+
+    /// The write generation: changes with every write to the pixels, the size
+    /// or the format (and with the opening and closing of a TPixelWrite).
+    [[nodiscard]] std::uint64_t Generation() const { return generation_; }
+    /// Whether a TPixelWrite of this bitmap is open.
+    [[nodiscard]] bool Writing() const { return openWrites_ > 0; }
     /// Stored value at (x, y), no range check.
     [[nodiscard]] std::uint32_t RawPixel(int x, int y) const;
     void SetRawPixel(int x, int y, std::uint32_t value);
@@ -262,16 +291,16 @@ private:
     int width_ = 0;
     int height_ = 0;
     TPixelFormat format_;
-    friend bool IndexSpriteRuns(TBitmap& mask, TBitmap& image);
-    friend TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask,
-                           const TBitmap& image);
-    void Written() {
-        if (runs_) runs_.reset();
-    }
+    void Written() { ++generation_; }
     std::vector<std::byte> pixels_;
     TCanvas canvas_{*this};
-    // The sprite index this bitmap shares with its partner (IndexSpriteRuns).
-    std::shared_ptr<const detail::TSpriteRuns> runs_;
+    std::uint64_t generation_ = 0;
+    int openWrites_ = 0;
+    // What the raster core derived from the pixels (the sprite run index,
+    // shared with the partner bitmap); its own cache, valid only for the
+    // generations it was built at.
+    friend struct detail::TPixelCache;
+    std::shared_ptr<const detail::TSpriteRuns> derived_;
 };
 
 /// A graphic that is not a bitmap (the desktop's icon); a picture holding one
@@ -340,11 +369,10 @@ TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mas
 /// opaque pixels), so that SpriteBlt with this pair copies only the image's
 /// opaque pixels instead of combining every pixel. True when the
 /// pair qualifies: same size and format, every mask pixel black or white, and
-/// the image black wherever the mask is white. The index lives as long as
-/// neither bitmap is written to (a resize, a format change, a load, a pixel
-/// set, any mutable access to the pixels); after that SpriteBlt takes the
-/// general path again. Pointers from Bits() taken earlier must not be written
-/// through.
+/// the image black wherever the mask is white. The index is used only while
+/// both bitmaps are at the write generation it was built at and neither has a
+/// TPixelWrite open (a resize, a format change, a load, a pixel set or a
+/// write access ends it); after that SpriteBlt takes the general path again.
 bool IndexSpriteRuns(TBitmap& mask, TBitmap& image);
 
 /// The plain per-pixel reference of StretchBlt: same contract, no fast paths.

@@ -1,0 +1,124 @@
+// The sprite blit and its opaque-run index. The walks are in SpriteWalks.h;
+// this file instantiates them with plain loops and picks, once, the table of
+// walks for the CPU.
+#include "SpriteWalks.h"
+
+#include <memory>
+
+namespace desk {
+
+namespace {
+
+using detail::SpriteBox;
+using detail::SpriteWalkTable;
+
+template <class P>
+struct ExpandEach {
+    const std::int32_t* cols = nullptr;
+    void Plan(const std::int32_t* c, int, int) { cols = c; }
+    ZYN_ALWAYS_INLINE void operator()(P* ZYN_RESTRICT out, const P* ZYN_RESTRICT row, int from, int to) const {
+        for (int i = from; i < to; ++i) out[i] = row[cols[i]];
+    }
+};
+
+template <class P>
+void SpriteRows(const SpriteBox<P>& b) {
+    if (b.x.srcAbs == b.x.dstAbs) {
+        detail::SpriteUnscaled(b, detail::CopyPlain{});
+        return;
+    }
+    ExpandEach<P> expand;
+    detail::SpriteScaled(b, expand, detail::CopyPlain{});
+}
+
+constexpr SpriteWalkTable kSpriteWalksPlain{SpriteRows<std::uint32_t>, SpriteRows<std::uint16_t>};
+#if ZYN_RASTER_AVX2
+// 16-bit rows have no AVX2 walk of their own.
+constexpr SpriteWalkTable kSpriteWalksAvx2{detail::SpriteRowsAvx2, SpriteRows<std::uint16_t>};
+#endif
+
+// The table for this CPU, chosen on the first blit.
+const SpriteWalkTable& Walks() {
+#if ZYN_RASTER_AVX2
+    static const SpriteWalkTable& chosen = detail::CpuHasAvx2() ? kSpriteWalksAvx2 : kSpriteWalksPlain;
+    return chosen;
+#else
+    return kSpriteWalksPlain;
+#endif
+}
+
+}  // namespace
+
+TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image) {
+    const TPixelFormat f = dst.PixelFormat();
+    const bool onePass = mask.Width() == image.Width() && mask.Height() == image.Height() && mask.PixelFormat() == f &&
+                         image.PixelFormat() == f && &mask != &dst && &image != &dst;
+    if (!onePass) {
+        const TRect a = StretchBlt(dst, dx, dy, dw, dh, mask, 0, 0, mask.Width(), mask.Height(), SRCAND);
+        const TRect b = StretchBlt(dst, dx, dy, dw, dh, image, 0, 0, image.Width(), image.Height(), SRCPAINT);
+        TRect both;
+        UnionRect(both, a, b);
+        return both;
+    }
+    const auto c = detail::Clip(dst, dx, dy, dw, dh, mask, 0, 0, mask.Width(), mask.Height());
+    if (!c) return TRect{};
+    const detail::TSpriteRuns* runs = detail::TPixelCache::RunsFor(mask, image);
+    const TBitmap::TPixelWrite write = dst.WritePixels();
+    if (f == TPixelFormat::pf32bit) {
+        Walks().rows32(SpriteBox<std::uint32_t>{reinterpret_cast<std::uint32_t*>(write.Bits()), dst.Width(),
+                                                reinterpret_cast<const std::uint32_t*>(mask.Bits()),
+                                                reinterpret_cast<const std::uint32_t*>(image.Bits()), mask.Width(),
+                                                mask.Width(), c->x, c->y, runs});
+    } else {
+        Walks().rows16(SpriteBox<std::uint16_t>{reinterpret_cast<std::uint16_t*>(write.Bits()), dst.Width(),
+                                                reinterpret_cast<const std::uint16_t*>(mask.Bits()),
+                                                reinterpret_cast<const std::uint16_t*>(image.Bits()), mask.Width(),
+                                                mask.Width(), c->x, c->y, runs});
+    }
+    return c->Area();
+}
+
+bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
+    detail::TPixelCache::Drop(mask);
+    detail::TPixelCache::Drop(image);
+    if (&mask == &image || mask.Empty() || mask.Width() != image.Width() || mask.Height() != image.Height() ||
+        mask.PixelFormat() != image.PixelFormat())
+        return false;
+    const std::uint32_t white = AllBits(mask.PixelFormat());
+    const int w = mask.Width(), h = mask.Height();
+    auto index = std::make_shared<detail::TSpriteRuns>();
+    index->rowStart.reserve(static_cast<std::size_t>(h) + 1);
+    index->rowStart.push_back(0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w;) {
+            if (mask.RawPixel(x, y) == 0) {
+                const int begin = x;
+                while (x < w && mask.RawPixel(x, y) == 0) ++x;
+                index->runs.push_back(static_cast<std::uint16_t>(begin));
+                index->runs.push_back(static_cast<std::uint16_t>(x));
+                continue;
+            }
+            // Only white beside black, and nothing of the image under white.
+            if (mask.RawPixel(x, y) != white || image.RawPixel(x, y) != 0) return false;
+            ++x;
+        }
+        index->rowStart.push_back(static_cast<std::uint32_t>(index->runs.size() / 2));
+    }
+    const auto bytes = static_cast<std::size_t>(BytesPerPixel(image.PixelFormat()));
+    const std::byte* bits = image.Bits();
+    index->rowPixels.reserve(static_cast<std::size_t>(h));
+    std::size_t packed = 0;
+    for (int y = 0; y < h; ++y) {
+        index->rowPixels.push_back(static_cast<std::uint32_t>(packed));
+        for (std::uint32_t r = index->rowStart[static_cast<std::size_t>(y)]; r < index->rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+            const std::size_t begin = index->runs[2 * r], end = index->runs[2 * r + 1];
+            const std::byte* from = bits + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + begin) * bytes;
+            index->pixels.insert(index->pixels.end(), from, from + (end - begin) * bytes);
+            packed += end - begin;
+        }
+    }
+    detail::TPixelCache::Store(mask, image, std::move(index));
+    return true;
+}
+
+}  // namespace desk

@@ -1,0 +1,284 @@
+// The sprite blit's walks: destination := (destination AND mask) OR image in
+// one pass, mask and image sampled alike. Three walks, by how source columns
+// are read:
+// - direct (same width, not mirrored): mask and image rows are read in place;
+// - reversed (same width, mirrored): the rows are read backwards;
+// - scaled: each source row is expanded once through the column table into
+//   two row buffers, reused by every destination row that samples it.
+// With an opaque-run index (IndexSpriteRuns) the direct and reversed walks
+// copy only the image's opaque runs: where the mask is white the image is
+// black, so those pixels keep the destination, and where it is black the
+// result is the image. Every walk gives the reference's pixels.
+//
+// The walks are templates on the pixel type, the row expansion and the run
+// copy. SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
+// AVX2 ones; both are reached through one table (SpriteWalkTable). The
+// templates have internal linkage, so that each file's copies are its own and
+// code compiled for AVX2 never stands in for the plain code at link time.
+#pragma once
+
+#include "Clip.h"
+#include "Portability.h"
+#include "SpriteRuns.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace desk::detail {
+
+template <class P>
+struct SpriteBox {
+    P* dst;
+    std::ptrdiff_t dstStride;  // in pixels
+    const P* mask;
+    const P* image;
+    std::ptrdiff_t srcStride;
+    int srcWidth;
+    AxisMap x, y;
+    const TSpriteRuns* runs;  // null: combine every pixel
+};
+
+/// The walks by pixel type; SpriteBlt.cpp holds one table per instruction
+/// set and chooses one for the CPU.
+struct SpriteWalkTable {
+    void (*rows32)(const SpriteBox<std::uint32_t>&);
+    void (*rows16)(const SpriteBox<std::uint16_t>&);
+};
+
+#if ZYN_RASTER_AVX2
+/// The 32-bit walks with AVX2 row expansion and run copies (SpriteAvx2.cpp,
+/// the one file compiled for AVX2; call it only when the CPU has it).
+void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b);
+#endif
+
+namespace {
+
+constexpr int kSpriteChunk = 512;
+
+// A row with more runs than this is combined over the span from its first to
+// its last opaque pixel instead: many short runs cost more one by one.
+constexpr int kMaxRunsCopied = 2;
+
+template <class P>
+ZYN_ALWAYS_INLINE void BlendRow(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s, int n) {
+    for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[i]) | s[i]);
+}
+
+// m and s point at the source pixel of the row's first destination pixel and
+// are read backwards.
+template <class P>
+ZYN_ALWAYS_INLINE void BlendRowReversed(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s, int n) {
+    for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[-i]) | s[-i]);
+}
+
+template <class P>
+ZYN_ALWAYS_INLINE void CopyReversed(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, int n) {
+    for (int i = 0; i < n; ++i) d[i] = s[-i];
+}
+
+// The opaque runs of source row sy.
+struct RowRuns {
+    const std::uint16_t* begin;
+    int count;
+};
+
+inline RowRuns RunsOf(const TSpriteRuns& r, int sy) {
+    const std::uint32_t first = r.rowStart[static_cast<std::size_t>(sy)];
+    return {r.runs.data() + 2 * std::size_t{first}, static_cast<int>(r.rowStart[static_cast<std::size_t>(sy) + 1] - first)};
+}
+
+// Copies a run of n pixels; the wide walks bring their own.
+struct CopyPlain {
+    template <class P>
+    ZYN_ALWAYS_INLINE void operator()(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, int n) const {
+        if (n >= 16) {
+            std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof(P));
+            return;
+        }
+        for (int i = 0; i < n; ++i) d[i] = s[i];
+    }
+};
+
+// Same width: srcX is the source column of the first destination column (the
+// rightmost one read when mirrored).
+template <class P, class Copy>
+ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun) {
+    const int n = b.x.count;
+    const bool mirror = b.x.mirror;
+    const int srcX = SourceOf(b.x, 0);
+    const int lo = mirror ? srcX - n + 1 : srcX;  // source columns lo .. hi-1 are read
+    const int hi = lo + n;
+    // Destination offset of source column c.
+    const auto at = [&](int c) { return mirror ? srcX - c : c - srcX; };
+    // Combines source columns from .. to-1.
+    const auto blend = [&](P* d, const P* m, const P* s, int from, int to) {
+        if (mirror)
+            BlendRowReversed(d + at(to - 1), m + to - 1, s + to - 1, to - from);
+        else
+            BlendRow(d + at(from), m + from, s + from, to - from);
+    };
+    // Rows mirrored at the same height are walked from the bottom, so that
+    // the source is read in rising addresses, as the hardware prefetches best.
+    const bool upward = b.y.mirror && b.y.srcAbs == b.y.dstAbs;
+    const int firstRow = SourceOf(b.y, 0);
+    AxisWalk rows(b.y);
+    for (int j = 0; j < b.y.count; ++j) {
+        const int k = upward ? b.y.count - 1 - j : j;
+        const int sy = upward ? firstRow - k : rows.Next();
+        P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst;
+        const P* m = b.mask + sy * b.srcStride;
+        const P* s = b.image + sy * b.srcStride;
+        if (!b.runs) {
+            blend(d, m, s, lo, hi);
+            continue;
+        }
+        const RowRuns runs = RunsOf(*b.runs, sy);
+        if (runs.count == 0) continue;
+        if (runs.count > kMaxRunsCopied) {
+            const int from = std::max<int>(runs.begin[0], lo), to = std::min<int>(runs.begin[2 * runs.count - 1], hi);
+            if (from < to) blend(d, m, s, from, to);
+            continue;
+        }
+        // The run's pixels as packed in the index: column c of a run that
+        // begins at column `begin` is at packed + (c - begin).
+        const P* packed = reinterpret_cast<const P*>(b.runs->pixels.data()) + b.runs->rowPixels[static_cast<std::size_t>(sy)];
+        for (int r = 0; r < runs.count; ++r) {
+            const int begin = runs.begin[2 * r], end = runs.begin[2 * r + 1];
+            const int from = std::max(begin, lo), to = std::min(end, hi);
+            if (from < to) {
+                if (mirror)
+                    CopyReversed(d + at(to - 1), packed + (to - 1 - begin), to - from);
+                else
+                    copyRun(d + at(from), packed + (from - begin), to - from);
+            }
+            packed += end - begin;
+        }
+    }
+}
+
+// The chunk positions (0 .. n-1 of the chunk starting at destination index
+// c0) whose sampled column lies in from .. to-1, by the inverse of the
+// sampling rule rather than a search.
+inline std::pair<int, int> ChunkRange(const AxisMap& x, int c0, int n, int from, int to) {
+    // Sample offsets (0 .. S-1, counted from the sampled end) of the columns.
+    const long long j0 = x.mirror ? x.srcLow + x.srcAbs - to : from - x.srcLow;
+    const long long j1 = x.mirror ? x.srcLow + x.srcAbs - from : to - x.srcLow;
+    const long long base = x.indexFirst + c0;
+    const auto at = [&](long long j) {
+        return static_cast<int>(std::clamp(FirstIndexReaching(j, x.srcAbs, x.dstAbs) - base, 0LL, static_cast<long long>(n)));
+    };
+    return {at(j0), at(j1)};
+}
+
+// One chunk of columns of the scaled walk: its column table, the source
+// row expanded through it, and the ranges of that row to copy.
+template <class P>
+struct SpriteChunk {
+    int c0 = 0;  // first destination index of the chunk
+    int n = 0;   // its columns
+    int spanLo = 0, spanHi = 0;  // source columns it samples: spanLo .. spanHi-1
+    std::array<std::int32_t, kSpriteChunk> cols;
+    std::array<P, kSpriteChunk> rowMask, rowImage;
+    std::array<std::pair<int, int>, kMaxRunsCopied> ranges;
+    int copies = -1;  // ranges to copy for the expanded row; -1: combine the chunk
+};
+
+// Fetches the next source row that differs from sy (destination row k samples
+// sy; `rows` stands at row k + 1) while this one is worked on: the image's
+// opaque span for a row that copies its runs, mask and image over the chunk
+// for one that combines them. An enlarged row is reused by the next
+// destination rows, so the row looked for is the first that differs, up to 8
+// rows ahead.
+template <class P>
+ZYN_ALWAYS_INLINE void PrefetchNextRow(const SpriteBox<P>& b, const SpriteChunk<P>& c, AxisWalk peek, int k, int sy) {
+    int nextRow = sy;
+    for (int ahead = k + 1; ahead < b.y.count && ahead <= k + 8 && nextRow == sy; ++ahead) nextRow = peek.Next();
+    if (nextRow == sy) return;
+    const std::ptrdiff_t next = nextRow * b.srcStride;
+    int from = c.spanLo, to = c.spanHi;
+    bool withMask = true;
+    if (b.runs) {
+        const RowRuns ahead = RunsOf(*b.runs, nextRow);
+        if (ahead.count <= kMaxRunsCopied) {
+            withMask = false;
+            from = ahead.count > 0 ? std::max<int>(from, ahead.begin[0]) : to;
+            if (ahead.count > 0) to = std::min<int>(to, ahead.begin[2 * ahead.count - 1]);
+        }
+    }
+    for (int col = from; col < to; col += 64 / static_cast<int>(sizeof(P))) {
+        PrefetchRead(b.image + next + col);
+        if (withMask) PrefetchRead(b.mask + next + col);
+    }
+}
+
+// Prepares the chunk's row buffers for source row sy, which destination row k
+// is the first to sample: the next differing row is prefetched, then a row of
+// few runs expands only the image's runs (and notes them as ranges to copy);
+// any other row expands mask and image over the whole chunk.
+template <class P, class Expand>
+ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, Expand& expand, const AxisWalk& rows,
+                                       int k, int sy) {
+    PrefetchNextRow(b, c, rows, k, sy);
+    const P* m = b.mask + sy * b.srcStride;
+    const P* s = b.image + sy * b.srcStride;
+    c.copies = -1;
+    if (b.runs) {
+        const RowRuns runs = RunsOf(*b.runs, sy);
+        if (runs.count <= kMaxRunsCopied) {
+            c.copies = 0;
+            for (int r = 0; r < runs.count; ++r) {
+                const auto range = ChunkRange(b.x, c.c0, c.n, runs.begin[2 * r], runs.begin[2 * r + 1]);
+                if (range.first >= range.second) continue;
+                expand(c.rowImage.data(), s, range.first, range.second);
+                c.ranges[static_cast<std::size_t>(c.copies++)] = range;
+            }
+        }
+    }
+    if (c.copies < 0) {
+        expand(c.rowMask.data(), m, 0, c.n);
+        expand(c.rowImage.data(), s, 0, c.n);
+    }
+}
+
+// Scaled, in chunks of columns: expand.Plan(cols, n, srcWidth) sees each
+// chunk's column table once; expand(out, row, from, to) fills positions
+// from .. to-1 of a row buffer from one source row. A source row is expanded
+// once for all the destination rows that sample it.
+template <class P, class Expand, class Copy>
+ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Copy& copyRun) {
+    SpriteChunk<P> c;
+    AxisWalk colWalk(b.x);
+    for (c.c0 = 0; c.c0 < b.x.count; c.c0 += kSpriteChunk) {
+        c.n = std::min(kSpriteChunk, b.x.count - c.c0);
+        for (int i = 0; i < c.n; ++i) c.cols[static_cast<std::size_t>(i)] = colWalk.Next();
+        expand.Plan(c.cols.data(), c.n, b.srcWidth);
+        c.spanLo = std::min(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]);
+        c.spanHi = std::max(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]) + 1;
+        AxisWalk rows(b.y);
+        int expanded = -1;
+        for (int k = 0; k < b.y.count; ++k) {
+            const int sy = rows.Next();
+            if (sy != expanded) {
+                expanded = sy;
+                ExpandSourceRow(b, c, expand, rows, k, sy);
+            }
+            P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c.c0;
+            if (c.copies < 0) {
+                BlendRow(d, c.rowMask.data(), c.rowImage.data(), c.n);
+                continue;
+            }
+            for (int r = 0; r < c.copies; ++r) {
+                const auto [from, to] = c.ranges[static_cast<std::size_t>(r)];
+                copyRun(d + from, c.rowImage.data() + from, to - from);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace desk::detail
