@@ -1,8 +1,12 @@
 // The one-pass sprite blit and its opaque-run index against two passes of the
 // per-pixel reference (AND with the mask, then OR with the image).
 #include "desk/Graphics.h"
+#include "desk/Testing.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <functional>
 #include <random>
@@ -256,6 +260,22 @@ TEST(SpriteBlt, MismatchedPairsAndSelfDrawingTakeTwoPasses) {
     SpriteBlt(dst, 2, 3, 30, 20, dst, image);
     Reference(want, 2, 3, 30, 20, want, image);
     EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
+}
+
+TEST(SpriteBlt, WalksAreTheCpusUnlessTheBaselineIsForced) {
+    Sprite sprite(8, 6, PF::pf32bit, 1);
+    TBitmap dst(8, 6, PF::pf32bit);
+    SpriteBlt(dst, 0, 0, 8, 6, sprite.mask, sprite.image);  // the walks are chosen at the first blit
+    const char* forced = std::getenv("ZYN_RASTER_BASELINE");
+    if (forced != nullptr && std::string(forced) == "1") {
+        EXPECT_STREQ(hooks::SpriteWalks(), "baseline");
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_STREQ(hooks::SpriteWalks(), __builtin_cpu_supports("avx2") ? "avx2" : "baseline");
+#else
+    EXPECT_STREQ(hooks::SpriteWalks(), "baseline");
+#endif
 }
 
 }  // namespace
