@@ -70,15 +70,14 @@ struct ExpandWide {
 
 // Runs of a sprite row are a few hundred bytes at most: 32-byte moves with
 // aligned stores (a store across two cache lines costs twice), the ends done
-// by overlapping moves or masked ones, beat the library's memcpy, whose
-// set-up dominates at that length.
+// by overlapping moves, beat the library's memcpy, whose set-up dominates at
+// that length. Runs under 8 pixels take two overlapping moves of 4, 2 or 1
+// pixels: masked moves (vpmaskmov) cost more than that on some CPUs.
 struct CopyWide {
     void operator()(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s,
                                             int n) const {
         if (n < 8) {
-            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), mask,
-                                   _mm256_maskload_epi32(reinterpret_cast<const int*>(s), mask));
+            CopyShort(d, s, n);
             return;
         }
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
@@ -89,6 +88,21 @@ struct CopyWide {
             _mm256_store_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
+    }
+    ZYN_ALWAYS_INLINE static void CopyShort(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s, int n) {
+        if (n >= 4) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), last);
+        } else if (n >= 2) {
+            const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+            const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 2));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), first);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + n - 2), last);
+        } else if (n == 1) {
+            d[0] = s[0];
+        }
     }
 };
 
