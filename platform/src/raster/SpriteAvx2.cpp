@@ -83,8 +83,21 @@ struct CopyWide {
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), first);
-        for (int i = 8 - static_cast<int>((reinterpret_cast<std::uintptr_t>(d) >> 2) & 7); i + 8 <= n; i += 8) {
+        int i = 8 - static_cast<int>((reinterpret_cast<std::uintptr_t>(d) >> 2) & 7);
+        // Four moves a step while they fit: fewer instructions per pixel.
+        for (; i + 32 <= n; i += 32) {
             std::uint32_t* to = OpaquePointer(d + i);  // or the compiler turns the loop back into memmove
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
+            const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 24));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to), a);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 8), b);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 16), c);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 24), e);
+        }
+        for (; i + 8 <= n; i += 8) {
+            std::uint32_t* to = OpaquePointer(d + i);
             _mm256_store_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
