@@ -23,17 +23,21 @@ struct ExpandWide {
     std::array<std::int32_t, kSpriteChunk / 8> base;
     std::array<std::uint8_t, kSpriteChunk / 8> span;
     std::array<std::int32_t, kSpriteChunk> lane;
+    bool allOne = false;  // every group takes one load (any enlargement)
 
     void Plan(const std::int32_t* c, int n, int srcWidth) {
         cols = c;
+        allOne = true;
         for (int g = 0; 8 * g + 8 <= n; ++g) {
             const std::int32_t* group = c + 8 * g;
             const auto [lo, hi] = std::minmax_element(group, group + 8);
             const int registers = *hi - *lo < 8 ? 1 : *hi - *lo < 16 ? 2 : 0;
             if (registers == 0 || srcWidth < 8 * registers) {
                 span[static_cast<std::size_t>(g)] = 0;
+                allOne = false;
                 continue;
             }
+            if (registers != 1) allOne = false;
             // The pixels loaded stay inside the row.
             const std::int32_t first = std::min(*lo, static_cast<std::int32_t>(srcWidth - 8 * registers));
             base[static_cast<std::size_t>(g)] = first;
@@ -45,8 +49,17 @@ struct ExpandWide {
                                             int from, int to) const {
         int i = from;
         for (; i < to && i % 8 != 0; ++i) out[i] = row[cols[i]];
+        if (allOne) {
+            // The common case of an enlarged sprite, without the tests per group.
+            for (; i + 8 <= to; i += 8) {
+                const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data() + i));
+                const std::uint32_t* at = row + base[static_cast<unsigned>(i) / 8];
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lanes));
+            }
+        }
         for (; i + 8 <= to; i += 8) {
-            const auto g = static_cast<std::size_t>(i / 8);
+            const auto g = static_cast<std::size_t>(static_cast<unsigned>(i) / 8);
             const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data() + i));
             const std::uint32_t* at = row + base[g];
             __m256i pixels;
