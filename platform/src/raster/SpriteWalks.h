@@ -3,8 +3,10 @@
 // are read:
 // - direct (same width, not mirrored): mask and image rows are read in place;
 // - reversed (same width, mirrored): the rows are read backwards;
-// - scaled: each source row is expanded once through the column table into
-//   two row buffers, reused by every destination row that samples it.
+// - scaled: each source row is expanded once through the column table, and
+//   reused by every destination row that samples it: a row of few runs
+//   straight into the first destination row that samples it, the others
+//   into two row buffers.
 // With an opaque-run index (IndexSpriteRuns) the direct and reversed walks
 // copy only the image's opaque runs: where the mask is white the image is
 // black, so those pixels keep the destination, and where it is black the
@@ -215,13 +217,14 @@ ZYN_ALWAYS_INLINE void PrefetchNextRow(const SpriteBox<P>& b, const SpriteChunk<
     }
 }
 
-// Prepares the chunk's row buffers for source row sy, which destination row k
-// is the first to sample: the next differing row is prefetched, then a row of
-// few runs expands only the image's runs (and notes them as ranges to copy);
-// any other row expands mask and image over the whole chunk.
+// Prepares source row sy, which destination row k is the first to sample: the
+// next differing row is prefetched, then a row of few runs expands only the
+// image's runs, straight into `dst` (row k's chunk, where they are opaque), and
+// notes them as ranges to copy; any other row expands mask and image over the
+// whole chunk into the chunk's row buffers.
 template <class P, class Expand>
 ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, Expand& expand, const AxisWalk& rows,
-                                       int k, int sy) {
+                                       int k, int sy, P* dst) {
     PrefetchNextRow(b, c, rows, k, sy);
     const P* m = b.mask + sy * b.srcStride;
     const P* s = b.image + sy * b.srcStride;
@@ -233,7 +236,7 @@ ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c,
             for (int r = 0; r < runs.count; ++r) {
                 const auto range = ChunkRange(b.x, c.c0, c.n, runs.begin[2 * r], runs.begin[2 * r + 1]);
                 if (range.first >= range.second) continue;
-                expand(c.rowImage.data(), s, range.first, range.second);
+                expand(dst, s, range.first, range.second);
                 c.ranges[static_cast<std::size_t>(c.copies++)] = range;
             }
         }
@@ -260,20 +263,27 @@ ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const
         c.spanHi = std::max(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]) + 1;
         AxisWalk rows(b.y);
         int expanded = -1;
+        const P* expandedRow = nullptr;  // the destination row that holds the runs of `expanded`
         for (int k = 0; k < b.y.count; ++k) {
             const int sy = rows.Next();
+            P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c.c0;
             if (sy != expanded) {
                 expanded = sy;
-                ExpandSourceRow(b, c, expand, rows, k, sy);
+                ExpandSourceRow(b, c, expand, rows, k, sy, d);
+                if (c.copies >= 0) {
+                    expandedRow = d;  // the runs went straight there
+                    continue;
+                }
             }
-            P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c.c0;
             if (c.copies < 0) {
                 BlendRow(d, c.rowMask.data(), c.rowImage.data(), c.n);
                 continue;
             }
+            // Later rows that sample the same source row copy the runs from
+            // the row that has them.
             for (int r = 0; r < c.copies; ++r) {
                 const auto [from, to] = c.ranges[static_cast<std::size_t>(r)];
-                copyRun(d + from, c.rowImage.data() + from, to - from);
+                copyRun(d + from, expandedRow + from, to - from);
             }
         }
     }
