@@ -178,28 +178,14 @@ ZYN_ALWAYS_INLINE void BlendSpan(u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT m,
     }
 }
 
-// d[i] := s[-i] for n pixels.
-ZYN_ALWAYS_INLINE void CopyReversedWide(u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT s, int n) {
-    if (n >= 8) {
-        const __m256i last = Load8Reversed(s - (n - 8));
-        for (int i = 0; i < n - 8; i += 8) Store8(d + i, Load8Reversed(s - i));
-        Store8(d + n - 8, last);
-    } else if (n >= 4) {
-        const __m128i last = Load4Reversed(s - (n - 4));
-        Store4(d, Load4Reversed(s));
-        Store4(d + n - 4, last);
-    } else {
-        for (int i = 0; i < n; ++i) d[i] = s[-i];
-    }
-}
-
 template <bool MirrorX>
 void UnscaledWholeRows(const SpriteBox<u32>& b) {
     const TSpriteRuns& index = *b.runs;
     const int w = b.srcWidth;
     const std::uint32_t* rowStart = index.rowStart.data();
     const std::uint16_t* runs = index.runs.data();
-    const u32* pixels = reinterpret_cast<const u32*>(index.pixels.data());
+    // Mirrored rows copy each run's pixels from the reversed stream.
+    const u32* pixels = reinterpret_cast<const u32*>(MirrorX ? index.reversedPixels.data() : index.pixels.data());
     const std::uint32_t* rowPixels = index.rowPixels.data();
     // Rows mirrored top to bottom are walked from the bottom, so that the
     // source is read in rising addresses.
@@ -229,10 +215,7 @@ void UnscaledWholeRows(const SpriteBox<u32>& b) {
         const u32* packed = pixels + rowPixels[sy];
         for (int r = 0; r < n; ++r) {
             const int begin = run[2 * r], length = run[2 * r + 1] - begin;
-            if (MirrorX)
-                CopyReversedWide(d - (begin + length - 1), packed + length - 1, length);
-            else
-                CopyWide{}(d + begin, packed, length);
+            CopyWide{}(MirrorX ? d - (begin + length - 1) : d + begin, packed, length);
             packed += length;
         }
     }

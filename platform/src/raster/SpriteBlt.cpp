@@ -127,6 +127,10 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
             const std::size_t begin = index->runs[2 * r], end = index->runs[2 * r + 1];
             const std::byte* from = bits + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + begin) * bytes;
             index->pixels.insert(index->pixels.end(), from, from + (end - begin) * bytes);
+            for (std::size_t c = end; c-- > begin;) {
+                const std::byte* pixel = from + (c - begin) * bytes;
+                index->reversedPixels.insert(index->reversedPixels.end(), pixel, pixel + bytes);
+            }
             packed += end - begin;
         }
     }

@@ -8,7 +8,8 @@
 //   straight into the first destination row that samples it, the others
 //   into two row buffers.
 // With an opaque-run index (IndexSpriteRuns) the direct and reversed walks
-// copy only the image's opaque runs: where the mask is white the image is
+// copy only the image's opaque runs (from the index's packed pixels, a
+// reversed row from its reversed stream): where the mask is white the image is
 // black, so those pixels keep the destination, and where it is black the
 // result is the image. Every walk gives the reference's pixels.
 //
@@ -77,11 +78,6 @@ ZYN_ALWAYS_INLINE void BlendRowReversed(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT
     for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[-i]) | s[-i]);
 }
 
-template <class P>
-ZYN_ALWAYS_INLINE void CopyReversed(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, int n) {
-    for (int i = 0; i < n; ++i) d[i] = s[-i];
-}
-
 // The opaque runs of source row sy.
 struct RowRuns {
     const std::uint16_t* begin;
@@ -145,15 +141,17 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
             if (from < to) blend(d, m, s, from, to);
             continue;
         }
-        // The run's pixels as packed in the index: column c of a run that
-        // begins at column `begin` is at packed + (c - begin).
-        const P* packed = reinterpret_cast<const P*>(b.runs->pixels.data()) + b.runs->rowPixels[static_cast<std::size_t>(sy)];
+        // The run's pixels as packed in the index: column c of a run from
+        // `begin` to `end` is at packed + (c - begin), or, in the reversed
+        // stream a mirrored row reads, at packed + (end - 1 - c).
+        const P* packed = reinterpret_cast<const P*>(mirror ? b.runs->reversedPixels.data() : b.runs->pixels.data()) +
+                          b.runs->rowPixels[static_cast<std::size_t>(sy)];
         for (int r = 0; r < runs.count; ++r) {
             const int begin = runs.begin[2 * r], end = runs.begin[2 * r + 1];
             const int from = std::max(begin, lo), to = std::min(end, hi);
             if (from < to) {
                 if (mirror)
-                    CopyReversed(d + at(to - 1), packed + (to - 1 - begin), to - from);
+                    copyRun(d + at(to - 1), packed + (end - to), to - from);
                 else
                     copyRun(d + at(from), packed + (from - begin), to - from);
             }
