@@ -6,7 +6,8 @@
 //   orbix3  idle passes and stage paints per second while ORBIX3 animates,
 //           and the stage's own BgrFramesPerSec; with FILE, the region of
 //           every paint of the stage is written there (one line per paint);
-//   bare    a plain QWidget program with a widget where the stage is: a
+//   bare    a plain QWidget program with ORBIX3's window (size, buttons and
+//           labels from FILE) and a widget where the stage is: a
 //           zero-interval timer asks for the next region of FILE on each pass
 //           and the paint draws it from an image, as the host paints the
 //           stage; passes and paints per second;
@@ -26,8 +27,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
@@ -38,6 +41,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -120,10 +124,24 @@ public:
         }
         return false;
     }
+    /// The window's size, the stage's place, the other child widgets (buttons
+    /// and labels: kind, place, text) and the regions.
     void Write(const std::string& path, const QWidget& window, const QWidget& stage) const {
         std::ofstream out(path);
         out << window.width() << ' ' << window.height() << ' ' << stage.x() << ' ' << stage.y() << ' '
             << stage.width() << ' ' << stage.height() << '\n';
+        std::vector<const QWidget*> others;
+        for (const QObject* o : window.children())
+            if (const auto* w = qobject_cast<const QWidget*>(o); w != nullptr && w != &stage &&
+                                                                 (qobject_cast<const QPushButton*>(w) || qobject_cast<const QLabel*>(w)))
+                others.push_back(w);
+        out << others.size() << '\n';
+        for (const QWidget* w : others) {
+            const auto* button = qobject_cast<const QPushButton*>(w);
+            const QString text = button ? button->text() : static_cast<const QLabel*>(w)->text();
+            out << (button ? "button " : "label ") << w->x() << ' ' << w->y() << ' ' << w->width() << ' ' << w->height()
+                << ' ' << text.toStdString() << '\n';
+        }
         for (const QRegion& r : regions_) {
             for (const QRect& rect : r) out << rect.x() << ' ' << rect.y() << ' ' << rect.width() << ' ' << rect.height() << ' ';
             out << '\n';
@@ -185,9 +203,26 @@ int RunBare(int argc, char** argv, double seconds, const std::string& file) {
         std::fprintf(stderr, "zyn_bench_window bare: no regions in %s\n", file.c_str());
         return 2;
     }
-    std::vector<QRegion> regions;
+    struct TSibling {
+        bool button;
+        QRect at;
+        QString text;
+    };
+    std::vector<TSibling> siblings;
+    std::size_t count = 0;
+    in >> count;
     std::string line;
     std::getline(in, line);
+    for (std::size_t i = 0; i < count && std::getline(in, line); ++i) {
+        std::istringstream fields(line);
+        std::string kind;
+        int x = 0, y = 0, w = 0, h = 0;
+        fields >> kind >> x >> y >> w >> h;
+        std::string text;
+        std::getline(fields >> std::ws, text);
+        siblings.push_back({kind == "button", QRect(x, y, w, h), QString::fromStdString(text)});
+    }
+    std::vector<QRegion> regions;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         QRegion region;
@@ -202,6 +237,15 @@ int RunBare(int argc, char** argv, double seconds, const std::string& file) {
     window.setWindowTitle("Bare");
     window.resize(ww, wh);
     TBareStage stage(&window, QRect(sx, sy, sw, sh));
+    // The same buttons and labels beside it, as in ORBIX3's window.
+    std::vector<std::unique_ptr<QWidget>> others;
+    for (const TSibling& sib : siblings) {
+        if (sib.button)
+            others.push_back(std::make_unique<QPushButton>(sib.text, &window));
+        else
+            others.push_back(std::make_unique<QLabel>(sib.text, &window));
+        others.back()->setGeometry(sib.at);
+    }
     window.show();
 
     long long passes = 0;
