@@ -60,6 +60,8 @@ constexpr TBlitCase kCases[] = {
     {"240x180_x0.1", true, 0.1, false, false},
     {"240x180_mirror_x", true, 1.0, true, false},
     {"240x180_mirror_y", true, 1.0, false, true},
+    // The comet as ORBIX3 starts: twice its size, mirrored both ways.
+    {"64x64_x2_mirror_xy", false, 2.0, true, true},
 };
 
 /// Where a case draws: the normalised destination box and the mirroring.
@@ -204,9 +206,13 @@ public:
                                               g.mirrorX ? g.x + g.w : g.x, g.mirrorY ? g.y + g.h : g.y));
     }
     void Blit() override {
+        const bool scaled = g_.w != g_.sw || g_.h != g_.sh;
         if (!mirroredCopy_ && (g_.mirrorX || g_.mirrorY)) {
-            painter_->drawImage(QPoint(0, 0), src_);
-        } else if (g_.w == g_.sw && g_.h == g_.sh) {
+            if (scaled)
+                painter_->drawImage(QRect(0, 0, g_.w, g_.h), src_);
+            else
+                painter_->drawImage(QPoint(0, 0), src_);
+        } else if (!scaled) {
             painter_->drawImage(QPoint(g_.x, g_.y), src_);
         } else {
             painter_->drawImage(QRect(g_.x, g_.y, g_.w, g_.h), src_);

@@ -103,6 +103,7 @@ BLIT_CASES = [
     ("240x180_x0.1", "Earth scaled 0.1 (24 × 18)", "store_floor"),
     ("240x180_mirror_x", "Earth mirrored left–right", "packed_floor"),
     ("240x180_mirror_y", "Earth mirrored top–bottom", "packed_floor"),
+    ("64x64_x2_mirror_xy", "Comet scaled 2 and mirrored both ways (128 × 128, as ORBIX3 starts)", "store_floor"),
 ]
 PEERS = ["pixman", "qpainter", "qpainter_mirrored_cached", "sdl2_colorkey", "sdl2_colorkey_rle"]
 FLOOR_NAMES = {"packed_floor": "packed floor", "store_floor": "store floor"}
