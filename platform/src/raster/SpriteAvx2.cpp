@@ -236,7 +236,10 @@ void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b) {
         return;
     }
     ExpandWide expand;
-    SpriteScaled(b, expand, CopyWide{});
+    const auto blend = [](u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT m, const u32* ZYN_RESTRICT s, int n) {
+        BlendSpan<false>(d, m, s, n);
+    };
+    SpriteScaled(b, expand, CopyWide{}, blend);
 }
 
 }  // namespace desk::detail

@@ -32,7 +32,7 @@ void SpriteRows(const SpriteBox<P>& b) {
         return;
     }
     ExpandEach<P> expand;
-    detail::SpriteScaled(b, expand, detail::CopyPlain{});
+    detail::SpriteScaled(b, expand, detail::CopyPlain{}, detail::BlendPlain{});
 }
 
 constexpr SpriteWalkTable kSpriteWalksPlain{SpriteRows<std::uint32_t>, SpriteRows<std::uint16_t>};

@@ -71,6 +71,14 @@ ZYN_ALWAYS_INLINE void BlendRow(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, cons
     for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[i]) | s[i]);
 }
 
+// BlendRow as a functor; the wide walks bring their own.
+struct BlendPlain {
+    template <class P>
+    ZYN_ALWAYS_INLINE void operator()(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s, int n) const {
+        BlendRow(d, m, s, n);
+    }
+};
+
 // m and s point at the source pixel of the row's first destination pixel and
 // are read backwards.
 template <class P>
@@ -184,7 +192,8 @@ struct SpriteChunk {
     std::array<std::int32_t, kSpriteChunk> cols;
     std::array<P, kSpriteChunk> rowMask, rowImage;
     std::array<std::pair<int, int>, kMaxRunsCopied> ranges;
-    int copies = -1;  // ranges to copy for the expanded row; -1: combine the chunk
+    int copies = -1;  // ranges to copy for the expanded row; -1: combine blendFrom .. blendTo-1
+    int blendFrom = 0, blendTo = 0;
 };
 
 // Fetches the next source row that differs from sy (destination row k samples
@@ -218,8 +227,9 @@ ZYN_ALWAYS_INLINE void PrefetchNextRow(const SpriteBox<P>& b, const SpriteChunk<
 // Prepares source row sy, which destination row k is the first to sample: the
 // next differing row is prefetched, then a row of few runs expands only the
 // image's runs, straight into `dst` (row k's chunk, where they are opaque), and
-// notes them as ranges to copy; any other row expands mask and image over the
-// whole chunk into the chunk's row buffers.
+// notes them as ranges to copy; any other row expands mask and image into the
+// chunk's row buffers, over its opaque span with an index, else over the
+// whole chunk.
 template <class P, class Expand>
 ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, Expand& expand, const AxisWalk& rows,
                                        int k, int sy, P* dst) {
@@ -240,8 +250,17 @@ ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c,
         }
     }
     if (c.copies < 0) {
-        expand(c.rowMask.data(), m, 0, c.n);
-        expand(c.rowImage.data(), s, 0, c.n);
+        // With an index, only the row's opaque span.
+        c.blendFrom = 0;
+        c.blendTo = c.n;
+        if (b.runs) {
+            const RowRuns runs = RunsOf(*b.runs, sy);
+            const auto span = ChunkRange(b.x, c.c0, c.n, runs.begin[0], runs.begin[2 * runs.count - 1]);
+            c.blendFrom = span.first;
+            c.blendTo = std::max(span.first, span.second);
+        }
+        expand(c.rowMask.data(), m, c.blendFrom, c.blendTo);
+        expand(c.rowImage.data(), s, c.blendFrom, c.blendTo);
     }
 }
 
@@ -249,8 +268,8 @@ ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c,
 // chunk's column table once; expand(out, row, from, to) fills positions
 // from .. to-1 of a row buffer from one source row. A source row is expanded
 // once for all the destination rows that sample it.
-template <class P, class Expand, class Copy>
-ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Copy& copyRun) {
+template <class P, class Expand, class Copy, class Blend>
+ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Copy& copyRun, const Blend& blendRow) {
     SpriteChunk<P> c;
     AxisWalk colWalk(b.x);
     for (c.c0 = 0; c.c0 < b.x.count; c.c0 += kSpriteChunk) {
@@ -274,7 +293,8 @@ ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const
                 }
             }
             if (c.copies < 0) {
-                BlendRow(d, c.rowMask.data(), c.rowImage.data(), c.n);
+                blendRow(d + c.blendFrom, c.rowMask.data() + c.blendFrom, c.rowImage.data() + c.blendFrom,
+                         c.blendTo - c.blendFrom);
                 continue;
             }
             // Later rows that sample the same source row copy the runs from
