@@ -450,52 +450,43 @@ def window_section(window):
 
 # ---------------------------------------------------------------------------
 
-NOTES = """## What changed in the inner loops
+NOTES = """## How the kernels work
 
-Measured before the change in the same harness (one run on this machine):
-the two-pass blit (AND pass, then OR pass, each a full read and write of the
-destination) took 2.03 µs (64 × 64), 15.5 µs (240 × 180), 173 µs (× 1.9),
-0.81 µs (× 0.1), 45.7 µs (mirrored left–right) and 18.2 µs (mirrored
-top–bottom).
+The blit's kernels live in `platform/src/raster/` (`SpriteWalks.h` the walks,
+`SpriteAvx2.cpp` their AVX2 form, chosen at run time; `ZYN_RASTER_BASELINE=1`
+forces the portable walks, which the tests and the raster fuzzer also run).
+The commit messages of the kernel changes give their before and after figures.
 
 - **One pass** (`desk::SpriteBlt`, `TCanvas::SpriteDraw`, used by
-  `TZynSpriteBgr::BlitSprite` when it has both bitmaps): destination :=
-  (destination AND mask) OR image with mask and image sampled alike, so the
-  destination is read and written once instead of twice.
-- **Opaque runs** (`desk::IndexSpriteRuns`, called by the sprite when it
-  builds its image and mask): per row, the runs where the mask is black. The
-  index exists only for a pair that qualifies (mask only black and white,
-  image black under white) and is shared by the two bitmaps; any write to
-  either (a pixel, a fill, a draw, a resize, a load, any mutable access to the
-  pixels) drops it, and every other pair takes the general kernels. The index
-  also keeps the image's opaque pixels packed run after run, like an RLE
-  colour key. Unscaled rows of one or two runs copy only those pixels (a
-  reversed copy when mirrored), from the packed stream; rows of more runs
-  combine the span from their first to their last opaque pixel. The result is the reference's pixel for pixel
-  (tests/platform/SpriteBltTest.cpp compares every path with two passes of
-  `StretchBltReference`, also after each kind of write).
+  `TZynSpriteBgr::BlitSprite`): destination := (destination AND mask) OR
+  image, mask and image sampled alike, so the destination is read and written
+  once.
+- **Opaque runs** (`desk::IndexSpriteRuns`): per row, the runs where the mask
+  is black, for a pair that qualifies (mask only black and white, image black
+  under white); the image's opaque pixels packed run after run, once forwards
+  and once with each run reversed, like an RLE colour key. The index is used
+  only while both bitmaps are at the write generation it was built from.
+- **Unscaled, whole rows** (the usual blit: not clipped left or right): an AVX2
+  walk of its own that steps row pointers, copies the runs of a row of one or
+  two runs from the packed pixels (a row mirrored left to right from the
+  reversed stream, so it is a plain copy too) and combines a row of more runs
+  over its opaque span. Copies are 32-byte moves, four a step, with aligned
+  stores and overlapping first and last moves; runs under 8 pixels take two
+  overlapping moves of 4, 2 or 1 pixels (no masked moves, which are slow on
+  Zen); the combining loop is 8 pixels a step with an overlapping last step.
+  Clipped rows take the general walk.
 - **Scaled rows**: each source row is expanded once through the column table
-  into a row buffer and reused by every destination row that samples it; the
-  expansion takes 8 destination pixels with one load and one permute where 8
-  neighbouring columns suffice, two loads, two permutes and a blend where 16
-  do (reductions down to about one half), and single loads only below that
-  (no gathers); rows of few runs expand and copy only the image's runs. The
-  next source row is prefetched.
-- **Run copies** in the AVX2 walks are 32-byte moves with aligned stores and
-  overlapping or masked ends: a row's run is a few hundred bytes, where the
-  set-up of a library memcpy call weighs as much as the copy.
-- **Rows mirrored top to bottom** are walked from the bottom, so that the
-  source is read in rising addresses. In this benchmark, which repeats one
-  blit, a walk that starts at the bottom also starts on the rows the previous
-  call left in the cache; walking the plain case from the bottom as well cut
-  it from about 5.2 to 4.4 µs in a probe, an effect of the repetition rather
-  than of the kernel, so the plain case is left top down.
+  (8 destination pixels with one load and one permute where 8 neighbouring
+  columns suffice, a loop without tests per group when that holds for the
+  whole row, two loads and a blend down to about one half, single loads
+  below) and reused by every destination row that samples it. A row of one or
+  two runs expands its runs straight into the first destination row that
+  samples it, and later rows copy them from there; a row of more runs expands
+  and combines only its opaque span. The next differing source row is
+  prefetched.
 - **No division per row or column**: rows and columns are walked with a
-  quotient and remainder instead of one 64-bit division per sample.
+  quotient and remainder.
 - **Source copies** (erase and present, `SRCCOPY`) copy rows with memcpy.
-- **Portable baseline**: the library is built for plain x86-64; the 32-bit
-  sprite walks are compiled a second time for AVX2 and chosen at run time
-  (`__builtin_cpu_supports`), not with `-march=native`.
 
 The kit's sampling rule, also the desktop layer's: destination column i of a
 copy DW wide from a source SW wide samples source column
