@@ -501,36 +501,49 @@ of columns and rows where it differs from the kit's rule is given.
 REASONS = {
     "unscaled-comet": (
         "The comet's 1,203 opaque pixels lie in 194 runs of about six pixels on 64 rows. The packed floor copies "
-        "them as one 4.8 KB stream, so it pays nothing per run or row, while any colour-key blit (the kit's as "
-        "SDL2's RLE) pays for each run's start and length and for each row's clipping and addresses; at this "
-        "size those costs are most of the call."),
+        "them as one 4.8 KB stream in about 50 ns, so even at no cost per pixel a blit that visits 64 rows and "
+        "194 runs (each row's run list, its destination address, a move of a few pixels per run) cannot come "
+        "within 1.5 × of it: at about 7 ns a row the rows alone take several times the floor. The other half of "
+        "the goal, ahead of SDL2's RLE, is the one a colour-key blit can reach."),
     "unscaled-earth": (
-        "The Earth has one run per row (180 runs of 139 pixels on average): each row's copy starts and ends "
-        "at unaligned addresses in both the packed stream and the destination, and the per-row walk (run "
-        "lookup, clipping, destination address) is paid 180 times, against one contiguous copy for the floor."),
+        "The Earth has one run per row (180 runs of 139 pixels on average). The floor is one aligned, contiguous "
+        "100 KB copy; the blit writes 180 rows of about 560 bytes at a 2 KB stride, each starting and ending at "
+        "any pixel, with the packed source misaligned against the destination (the stores are aligned, so half "
+        "the loads cross a cache line). SDL2's RLE does the same work the same way (a memcpy per run), which is "
+        "why the two are within some percent of each other. Tried and dropped: glibc's memcpy for long runs, "
+        "aligned loads instead of aligned stores, and a software prefetch of the next destination row (slower)."),
     "scaled-1.9": (
         "The store floor writes 361 KB from a register into one contiguous buffer that stays in the 512 KB L2 "
-        "cache. The blit expands each of the 180 source rows through the column table (vpermd) and writes the "
-        "runs of 342 destination rows spread over a 456 × 342 box of a 786 KB surface with a 2 KB stride; the "
-        "expansion and the strided rows are the distance."),
+        "cache. The blit expands each of the 180 source rows through the column table (a load of the lane "
+        "indices, a load and a permute per 8 pixels, scalar pixels at the ends of each run) straight into the "
+        "destination, and copies the 162 destination rows that repeat a source row from the row above, over a "
+        "456 × 342 box of a 786 KB surface at a 2 KB stride: about 47,000 expanded and 43,000 copied pixels "
+        "against a store of 90,000."),
     "scaled-0.1": (
-        "At 0.1 the blit writes 254 pixels of a 24 × 18 box; the fixed cost of the call (clipping, the column "
-        "and row tables, one look at each sampled source row's runs) is most of the time, as it is for QPainter."),
+        "At 0.1 the blit writes 254 pixels of a 24 × 18 box. Most of its time is the call's fixed cost: the "
+        "column table, one expansion per destination row whose columns sample 10 source pixels apart (too far "
+        "for the wide loads, so one load per pixel), two divisions per row to find a run's columns, and the "
+        "prefetch of the next sampled row. A branch-free binary search in place of the divisions was tried: "
+        "more instructions, slower."),
     "mirrored-x": (
-        "A mirrored row copies its run backwards: each 8 pixels are reversed with a permute, and the run's ends "
-        "are unaligned in both directions; the per-row walk is the same as for the plain case."),
+        "Mirrored rows copy their runs forwards from the reversed packed stream, so the blit costs what the "
+        "plain Earth costs and misses the floor for the same reasons (see `unscaled-earth`)."),
     "mirrored-y": (
         "Rows mirrored top to bottom copy as the plain case does, walking the destination from the bottom; the "
         "distance to the floor is the plain case's (see `unscaled-earth`)."),
     "orbit": (
         "A frame is more than its copies: the collision pass, every sprite's motion, the rate measurement and "
         "the bookkeeping of the rectangles run each frame, and 97 % of the blitted pixels are scaled, at the "
-        "scaled blit's distance from its floor (see `scaled-1.9`). Recompositing the whole stage costs little "
-        "more because the Earth alone covers up to 400 × 342 of the 400 × 400 stage."),
+        "scaled blit's distance from its floor (see `scaled-1.9`); the Earth's and the comet's scales sweep "
+        "from 0.1 to 1.9 and 0 to 2 over the orbit. Recompositing the whole stage costs less than 2.5 × the "
+        "frame because it shares those costs and the Earth alone covers up to 400 × 342 of the 400 × 400 stage."),
     "window-default": (
-        "Each pass of ORBIX3 adds the kit's frame to the Qt paint and the X server's work that the bare program "
-        "does as well: at these rates a pass of the bare program takes about 70 µs, so 90 % of its rate leaves "
-        "under 8 µs for the frame, while an ORBIX3 frame takes 20 to 40 µs (section 2)."),
+        "In a profile (perf, software clock) of both programs under Xvfb a pass of the bare program takes about "
+        "65 µs of CPU, one of ORBIX3 about 100 µs. The kit's code is about 9 µs of it and the memcpy of its "
+        "erase and present some more; Qt's painting, xcb and the kernel's socket and futex work, which both "
+        "programs do alike per pass, take most of the rest, and more of it for ORBIX3 (its X traffic is the "
+        "same, so the extra kernel time is waiting, not work). Reaching 90 % would leave about 7 µs for a "
+        "frame of three scaled and mirrored sprites."),
     "window-paced": ("At the refresh rate the program's and the X server's work per frame is what is left; "
                      "see the table in section 5."),
     "allocations": "See section 4 for the benchmark that allocates.",
