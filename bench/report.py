@@ -422,6 +422,10 @@ def window_section(window):
             "from /proc/PID/stat) over the measured wall time, in % of one core.\n\n" +
             table(["", "idle passes per second", "stage paints per second", "program CPU", "X server CPU",
                    "together"], rows))
+    fps_default, fps_paced = med(("orbix3", ""), "BgrFramesPerSec"), med(("orbix3", "display"), "BgrFramesPerSec")
+    if fps_default is not None:
+        text += (f"\n\nThe stage's own `BgrFramesPerSec` at the end of the run: {num(fps_default, '{:,.1f}')} with the "
+                 f"continuous loop, {num(fps_paced, '{:,.1f}')} paced.")
     goals = []
     bare, orbix = med(("bare", ""), "idle_per_sec"), med(("orbix3", ""), "idle_per_sec")
     if bare and orbix:
