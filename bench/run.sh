@@ -36,11 +36,16 @@ if [ -n "${ZYN_BENCH_WINDOW:-}" ] && command -v Xvfb >/dev/null; then
     kill "$xpid"
     wait "$xpid" 2>/dev/null || true
   }
-  for round in 1 2 3; do
-    # The default loop, recording the stage's paints, then the bare Qt
-    # program painting the same regions.
-    window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$out/regions.txt"
-    window "$ZYN_BENCH_WINDOW" bare 5 "$out/regions.txt"
+  for round in 1 2 3 4 5; do
+    # The default loop, recording the stage's paints, and the bare Qt program
+    # painting the regions last recorded, one after the other, in turn first.
+    if [ $((round % 2)) -eq 1 ] || [ ! -s "$out/regions.txt" ]; then
+      window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$out/regions.txt"
+      window "$ZYN_BENCH_WINDOW" bare 5 "$out/regions.txt"
+    else
+      window "$ZYN_BENCH_WINDOW" bare 5 "$out/regions.txt"
+      window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$out/regions.txt"
+    fi
     window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" empty 5
     window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" hidden 5
     window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" paused 5
