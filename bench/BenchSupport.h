@@ -31,7 +31,7 @@ public:
     [[nodiscard]] Untdemo3::TForm1& Form() const { return *Untdemo3::Form1; }
     [[nodiscard]] zyn::TZynSpriteBgr& Stage() const { return *Untdemo3::Form1->ZynSpriteBgr1; }
     /// Seconds of clock time since the form was created.
-    [[nodiscard]] double Elapsed() { return (host.Now() - start_) * 24 * 60 * 60; }
+    [[nodiscard]] double Elapsed() { return desk::DaysToSeconds(host.Now() - start_); }
     /// Idle passes with the clock advanced by `step` seconds before each,
     /// until `seconds` have passed since the form was created.
     void RunUntil(double seconds, double step);

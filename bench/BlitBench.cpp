@@ -18,6 +18,7 @@
 
 #include "ZynSpBg.h"
 #include "ZynSprt.h"
+#include "desk/Testing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -27,7 +27,7 @@ namespace {
 
 using desk::TRect;
 
-constexpr double kDay = 24.0 * 60 * 60;
+constexpr double kDay = desk::kSecondsPerDay;
 
 // ---------------------------------------------------------------------------
 // What one frame touches
@@ -54,8 +54,7 @@ struct TFrameAreas {
 
 TRect Clipped(const TRect& r, int w, int h) {
     TRect out;
-    desk::IntersectRect(out, TRect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                                   std::max(r.top, r.bottom)},
+    desk::IntersectRect(out, desk::NormalisedRect(r),
                         TRect{0, 0, static_cast<desk::Integer>(w), static_cast<desk::Integer>(h)});
     return out;
 }

@@ -22,6 +22,7 @@
 #include "HeadlessHost.h"
 #include "ZynSpBg.h"
 #include "ZynSprt.h"
+#include "desk/Testing.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

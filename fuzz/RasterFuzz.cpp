@@ -13,6 +13,7 @@
 #include "Noise.h"
 
 #include "desk/Graphics.h"
+#include "desk/Testing.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,7 +2,7 @@
 // compositing, collision pass, mouse picking and dragging.
 #include "ZynSpBg.h"
 
-#include "ZynProps.h"
+#include "desk/Properties.h"
 
 #include <algorithm>
 #include <array>
@@ -52,15 +52,9 @@ desk::TMouseEvent UpHandler(TZynSpriteBgr& stage) {
 
 bool HasImage(const std::unique_ptr<TBitmap>& b) { return b && !b->Empty(); }
 
-/// The same pixels with left <= right and top <= bottom.
-TRect Normalised(const TRect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
-}
-
 /// Adds the pixels of r to the area `into` (a normalised rectangle).
 void AddArea(TRect& into, const TRect& r) {
-    const TRect n = Normalised(r);
+    const TRect n = desk::NormalisedRect(r);
     if (desk::IsRectEmpty(n)) return;
     if (!TZynSpriteBgr::RectNonZero(into)) {
         into = n;
@@ -336,7 +330,7 @@ void TZynSpriteBgr::MendGoneArea() {
     const auto drawnInto = [this](const TZynSprite* sprite, const TRect& area) {
         TRect common;
         return sprite && sprite->SprDrawn && sprite->SprBgr == this &&
-               desk::IntersectRect(common, Normalised(sprite->drawnRect_), area);
+               desk::IntersectRect(common, desk::NormalisedRect(sprite->drawnRect_), area);
     };
     // Grown until no sprite drawn into it reaches beyond it, the area is
     // rebuilt exactly by redrawing those sprites over the background.
@@ -348,7 +342,7 @@ void TZynSpriteBgr::MendGoneArea() {
             const TZynSprite* sprite = BgrSprites[i];
             if (!drawnInto(sprite, area)) continue;
             TRect both;
-            desk::UnionRect(both, area, Normalised(sprite->drawnRect_));
+            desk::UnionRect(both, area, desk::NormalisedRect(sprite->drawnRect_));
             if (both == area) continue;
             area = both;
             grown = true;
@@ -423,7 +417,7 @@ void TZynSpriteBgr::CloseIdle(bool& Done) {
 }
 
 void TZynSpriteBgr::MeasureRate(double Now) {
-    const long double seconds = (static_cast<long double>(Now) - BgrRateStart) * 24 * 60 * 60;
+    const long double seconds = desk::DaysToSeconds(static_cast<long double>(Now) - BgrRateStart);
     if (BgrFrameCount < 100) {
         ++BgrFrameCount;
         if (BgrFrameCount >= 10 && seconds > 1.0L)
@@ -652,31 +646,31 @@ namespace {
 
 using desk::TPropValue;
 using desk::TReader;
-using detail::InheritedProp;
+using desk::InheritedProp;
 
 TZynSpriteBgr& Stage(TComponent& c) { return static_cast<TZynSpriteBgr&>(c); }
 
 /// Writes a mouse event: the stage's own handler when form data names it,
 /// otherwise the base's handling (a method of the form).
-template <detail::TPropName Event>
+template <desk::TPropName Event>
 void WriteMouseEvent(TComponent& c, const TPropValue& v, TReader& reader) {
     if (const auto* ident = std::get_if<desk::TIdent>(&v)) {
         TZynSpriteBgr& stage = Stage(c);
         const std::string_view name = ident->Name;
-        if (Event.View() == "OnMouseDown" && detail::SameName(name, "ZynSpriteBgrMouseDown")) {
+        if (Event.View() == "OnMouseDown" && desk::SameName(name, "ZynSpriteBgrMouseDown")) {
             stage.OnMouseDown = DownHandler(stage);
             return;
         }
-        if (Event.View() == "OnMouseMove" && detail::SameName(name, "ZynSpriteBgrMouseMove")) {
+        if (Event.View() == "OnMouseMove" && desk::SameName(name, "ZynSpriteBgrMouseMove")) {
             stage.OnMouseMove = MoveHandler(stage);
             return;
         }
-        if (Event.View() == "OnMouseUp" && detail::SameName(name, "ZynSpriteBgrMouseUp")) {
+        if (Event.View() == "OnMouseUp" && desk::SameName(name, "ZynSpriteBgrMouseUp")) {
             stage.OnMouseUp = UpHandler(stage);
             return;
         }
     }
-    detail::WriteInherited<desk::TImage, Event>(c, v, reader);
+    desk::WriteInherited<desk::TImage, Event>(c, v, reader);
 }
 
 const desk::TPropInfo StageProps[] = {
@@ -689,8 +683,8 @@ const desk::TPropInfo StageProps[] = {
     {"OnMouseDown", &WriteMouseEvent<"OnMouseDown">},
     {"OnMouseMove", &WriteMouseEvent<"OnMouseMove">},
     {"OnMouseUp", &WriteMouseEvent<"OnMouseUp">},
-    detail::FieldProp<&TZynSpriteBgr::BgrRespondToMouse, "BgrRespondToMouse">(),
-    detail::FieldProp<&TZynSpriteBgr::BgrSearchSprts, "BgrSearchSprts">(),
+    desk::FieldProp<&TZynSpriteBgr::BgrRespondToMouse, "BgrRespondToMouse">(),
+    desk::FieldProp<&TZynSpriteBgr::BgrSearchSprts, "BgrSearchSprts">(),
 };
 
 // Form data creates stages owned by the form, which frees them.

@@ -3,7 +3,7 @@
 #include "ZynSprt.h"
 
 #include "ZynSpBg.h"
-#include "ZynProps.h"
+#include "desk/Properties.h"
 
 #include "desk/Forms.h"
 
@@ -482,9 +482,9 @@ namespace {
 using desk::TComponent;
 using desk::TPropValue;
 using desk::TReader;
-using detail::FieldProp;
-using detail::InheritedProp;
-using detail::SetterProp;
+using desk::FieldProp;
+using desk::InheritedProp;
+using desk::SetterProp;
 
 TZynSprite& Sprite(TComponent& c) { return static_cast<TZynSprite&>(c); }
 

@@ -649,163 +649,190 @@ std::array<int, 2> run(const Picture& p, int x, int y, uint8_t c, bool horizonta
     return horizontal ? std::array<int, 2>{x + a, x + b} : std::array<int, 2>{y + a, y + b};
 }
 
-void checkPicture(const Picture& p)
-{
-    if (p.bitDepth == 8)
-        for (uint8_t v : p.px)
-            require(isBasic(v), p, "colour outside the sixteen basic colours");
+// Checks of each picture's layout, one per picture (the check column of
+// kMakers); the common rules are in checkPicture.
 
-    if (p.name == "stars") {
-        require(p.width == 400 && p.height == 400 && p.bitDepth == 1, p, "size");
-        requireOnly(p, {0, 1});
-        const std::vector<int> sizes = components(p, 1);
-        const auto n = [&](auto pred) { return std::count_if(sizes.begin(), sizes.end(), pred); };
-        require(sizes.size() == kSingleStars + kBlockStars + kRoundStars, p, "star count");
-        require(n([](int s) { return s == 1; }) == kSingleStars, p, "single-pixel stars");
-        require(n([](int s) { return s == 9; }) == kBlockStars, p, "3x3 stars");
-        require(n([](int s) { return s >= 12; }) == kRoundStars, p, "round stars");
-        require(n([](int s) { return s > 1 && s < 9; }) == 0, p, "broken star");
-    } else if (p.name == "reddot") {
-        require(p.width == 8 && p.height == 8, p, "size");
-        const int widths[8] = {4, 6, 8, 8, 8, 8, 6, 4};
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const bool on = x >= (8 - widths[y]) / 2 && x < (8 + widths[y]) / 2;
-                require(p.at(x, y) == (on ? Red : Black), p, "row " + std::to_string(y));
-            }
-    } else if (p.name == "sun") {
-        require(p.width == 32 && p.height == 32, p, "size");
-        requireOnly(p, {Black, Yellow});
-        const auto row = run(p, 16, 16, Yellow, true), col = run(p, 16, 16, Yellow, false);
-        require(row[0] == 0 && row[1] == 31 && col[0] == 0 && col[1] == 31, p,
-                "disc and axis rays across the picture");
-        const auto disc = run(p, 16, 10, Yellow, true);
-        require(disc[1] - disc[0] + 1 >= 20, p, "disc width");
-        require(p.at(0, 0) == Black && p.at(31, 0) == Black && p.at(0, 31) == Black &&
-                    p.at(31, 31) == Black,
-                p, "corners");
-        int rayPixels = 0;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                const double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
-                if (dx * dx + dy * dy > 12.5 * 12.5 && p.at(x, y) == Yellow)
-                    ++rayPixels;
-            }
-        require(rayPixels >= 12 * 2 && rayPixels <= 12 * 5, p, "ray pixels");
-    } else if (p.name == "comet") {
-        require(p.width == 64 && p.height == 64, p, "size");
-        requireOnly(p, {Black, Yellow});
-        require(p.at(16, 48) == Yellow, p, "reference point in the head");
-        // The head's extent along its middle row and column, and nothing of the
-        // tail next to it there; the tail joins the head only on its upper right.
-        for (int y : {45, 46}) {
-            const auto r = run(p, 17, y, Yellow, true);
-            require(r[0] == 1 && r[1] == 34, p, "head must span columns 1..34");
+void checkStars(const Picture& p)
+{
+    require(p.width == 400 && p.height == 400 && p.bitDepth == 1, p, "size");
+    requireOnly(p, {0, 1});
+    const std::vector<int> sizes = components(p, 1);
+    const auto n = [&](auto pred) { return std::count_if(sizes.begin(), sizes.end(), pred); };
+    require(sizes.size() == kSingleStars + kBlockStars + kRoundStars, p, "star count");
+    require(n([](int s) { return s == 1; }) == kSingleStars, p, "single-pixel stars");
+    require(n([](int s) { return s == 9; }) == kBlockStars, p, "3x3 stars");
+    require(n([](int s) { return s >= 12; }) == kRoundStars, p, "round stars");
+    require(n([](int s) { return s > 1 && s < 9; }) == 0, p, "broken star");
+}
+
+void checkReddot(const Picture& p)
+{
+    require(p.width == 8 && p.height == 8, p, "size");
+    const int widths[8] = {4, 6, 8, 8, 8, 8, 6, 4};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool on = x >= (8 - widths[y]) / 2 && x < (8 + widths[y]) / 2;
+            require(p.at(x, y) == (on ? Red : Black), p, "row " + std::to_string(y));
         }
-        for (int x : {17, 18}) {
-            const auto r = run(p, x, 45, Yellow, false);
-            require(r[0] == 29 && r[1] == 62, p, "head must span rows 29..62");
+}
+
+void checkSun(const Picture& p)
+{
+    require(p.width == 32 && p.height == 32, p, "size");
+    requireOnly(p, {Black, Yellow});
+    const auto row = run(p, 16, 16, Yellow, true), col = run(p, 16, 16, Yellow, false);
+    require(row[0] == 0 && row[1] == 31 && col[0] == 0 && col[1] == 31, p,
+            "disc and axis rays across the picture");
+    const auto disc = run(p, 16, 10, Yellow, true);
+    require(disc[1] - disc[0] + 1 >= 20, p, "disc width");
+    require(p.at(0, 0) == Black && p.at(31, 0) == Black && p.at(0, 31) == Black &&
+                p.at(31, 31) == Black,
+            p, "corners");
+    int rayPixels = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
+            if (dx * dx + dy * dy > 12.5 * 12.5 && p.at(x, y) == Yellow)
+                ++rayPixels;
         }
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const double dx = x + 0.5 - kCometCx, dy = y + 0.5 - kCometCy;
-                const bool head = dx * dx + dy * dy <= kCometR * kCometR;
-                require(head == (p.at(x, y) == Yellow) || (x >= 22 && y <= 43), p,
-                        "head must be a solid disc with the tail on its upper right");
-            }
-        for (int i = 0; i < 64; ++i)
-            require(p.at(0, i) == Black && p.at(i, 63) == Black, p, "left and bottom edges clear");
-        require(p.at(63, 0) == Yellow || p.at(62, 0) == Yellow || p.at(63, 1) == Yellow, p,
-                "tail reaches the upper-right corner");
-        require(components(p, Yellow).size() == 1, p, "tail attached to the head");
-    } else if (p.name == "earth") {
-        require(p.width == 240 && p.height == 180, p, "size");
-        int minX = 999, maxX = -1, minY = 999, maxY = -1;
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) {
-                const bool globe = inEarthDisc(x, y);
-                require(globe == (p.at(x, y) != Green), p,
-                        "green exactly outside the globe at " + std::to_string(x) + "," +
-                            std::to_string(y));
-                require(p.at(x, y) != Lime && p.at(x, y) != Fuchsia, p, "garish colour on the globe");
-                if (globe) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
-                    minY = std::min(minY, y);
-                    maxY = std::max(maxY, y);
-                }
-            }
-        require(minX == 32 && maxX == 208 && minY == 0 && maxY == 179, p, "globe extent");
-        require(p.at(120, 90) != Green, p, "reference point on the globe");
-        for (uint8_t c : {Navy, Blue, White, Olive})
-            require(count(p, c) > 500, p, "oceans, clouds and land present: " + std::to_string(c) + " " + std::to_string(count(p, c)));
-    } else if (p.name == "rocket") {
-        require(p.width == 32 && p.height == 32, p, "size");
-        requireOnly(p, {Black, Silver, Grey, Red});
-        require(count(p, Silver) > 150 && count(p, Grey) > 30, p, "body and fins");
-        const int reds = count(p, Red);
-        require(reds >= 3 && reds <= 20, p, "flame size");
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                if (p.at(x, y) == Red)
-                    require(x >= 20 && y >= 20 && x + y >= 46, p, "flame in the lower-right corner");
-                if (p.at(x, y) == Silver)
-                    require(x + y <= 58 && std::abs(x - y) <= 8, p, "body along the diagonal");
-            }
-        require(p.at(0, 0) == Black && p.at(31, 0) == Black && p.at(0, 31) == Black, p, "corners");
-        require(p.at(2, 2) == Silver && p.at(1, 4) == Black && p.at(4, 1) == Black, p,
-                "pointed nose in the upper-left corner");
-        // The window is a black hole in the body: a black component not touching the edge.
-        int enclosed = 0;
-        {
-            Picture blackOnly = p;
-            std::vector<int> sizes;
-            for (auto& v : blackOnly.px)
-                v = v == Black ? 1 : 0;
-            // Flood the background from the border; what stays black is the window.
-            std::vector<std::array<int, 2>> stack;
-            for (int i = 0; i < 32; ++i)
-                for (auto [x, y] : {std::array<int, 2>{i, 0}, {i, 31}, {0, i}, {31, i}})
-                    stack.push_back({x, y});
-            while (!stack.empty()) {
-                const auto [x, y] = stack.back();
-                stack.pop_back();
-                if (!blackOnly.inside(x, y) || blackOnly.at(x, y) != 1)
-                    continue;
-                blackOnly.set(x, y, 0);
-                for (auto [dx, dy] : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-                    stack.push_back({x + dx, y + dy});
-            }
-            enclosed = count(blackOnly, 1);
-        }
-        require(enclosed >= 20 && enclosed <= 36, p, "round window about 6 across");
-    } else if (p.name == "supernova") {
-        require(p.width == 32 && p.height == 32, p, "size");
-        requireOnly(p, {Black, Yellow, Red});
-        for (int y = 15; y <= 16; ++y)
-            for (int x = 15; x <= 16; ++x)
-                require(p.at(x, y) == Black, p, "dark centre");
-        int inner = 0, innerLit = 0, outer = 0, outerLit = 0;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                const bool lit = p.at(x, y) != Black;
-                if (x >= 11 && x < 21 && y >= 11 && y < 21) {
-                    ++inner;
-                    innerLit += lit;
-                } else {
-                    ++outer;
-                    outerLit += lit;
-                }
-            }
-        require(innerLit * outer > 2 * outerLit * inner, p, "dense in the middle");
-        require(count(p, Red) > 10 && count(p, Red) * 2 < count(p, Yellow), p, "some red");
-    } else {
-        require(false, p, "unknown picture");
+    require(rayPixels >= 12 * 2 && rayPixels <= 12 * 5, p, "ray pixels");
+}
+
+void checkComet(const Picture& p)
+{
+    require(p.width == 64 && p.height == 64, p, "size");
+    requireOnly(p, {Black, Yellow});
+    require(p.at(16, 48) == Yellow, p, "reference point in the head");
+    // The head's extent along its middle row and column, and nothing of the
+    // tail next to it there; the tail joins the head only on its upper right.
+    for (int y : {45, 46}) {
+        const auto r = run(p, 17, y, Yellow, true);
+        require(r[0] == 1 && r[1] == 34, p, "head must span columns 1..34");
     }
+    for (int x : {17, 18}) {
+        const auto r = run(p, x, 45, Yellow, false);
+        require(r[0] == 29 && r[1] == 62, p, "head must span rows 29..62");
+    }
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double dx = x + 0.5 - kCometCx, dy = y + 0.5 - kCometCy;
+            const bool head = dx * dx + dy * dy <= kCometR * kCometR;
+            require(head == (p.at(x, y) == Yellow) || (x >= 22 && y <= 43), p,
+                    "head must be a solid disc with the tail on its upper right");
+        }
+    for (int i = 0; i < 64; ++i)
+        require(p.at(0, i) == Black && p.at(i, 63) == Black, p, "left and bottom edges clear");
+    require(p.at(63, 0) == Yellow || p.at(62, 0) == Yellow || p.at(63, 1) == Yellow, p,
+            "tail reaches the upper-right corner");
+    require(components(p, Yellow).size() == 1, p, "tail attached to the head");
+}
+
+void checkEarth(const Picture& p)
+{
+    require(p.width == 240 && p.height == 180, p, "size");
+    int minX = 999, maxX = -1, minY = 999, maxY = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const bool globe = inEarthDisc(x, y);
+            require(globe == (p.at(x, y) != Green), p,
+                    "green exactly outside the globe at " + std::to_string(x) + "," +
+                        std::to_string(y));
+            require(p.at(x, y) != Lime && p.at(x, y) != Fuchsia, p, "garish colour on the globe");
+            if (globe) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    require(minX == 32 && maxX == 208 && minY == 0 && maxY == 179, p, "globe extent");
+    require(p.at(120, 90) != Green, p, "reference point on the globe");
+    for (uint8_t c : {Navy, Blue, White, Olive})
+        require(count(p, c) > 500, p, "oceans, clouds and land present: " + std::to_string(c) + " " + std::to_string(count(p, c)));
+}
+
+void checkRocket(const Picture& p)
+{
+    require(p.width == 32 && p.height == 32, p, "size");
+    requireOnly(p, {Black, Silver, Grey, Red});
+    require(count(p, Silver) > 150 && count(p, Grey) > 30, p, "body and fins");
+    const int reds = count(p, Red);
+    require(reds >= 3 && reds <= 20, p, "flame size");
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (p.at(x, y) == Red)
+                require(x >= 20 && y >= 20 && x + y >= 46, p, "flame in the lower-right corner");
+            if (p.at(x, y) == Silver)
+                require(x + y <= 58 && std::abs(x - y) <= 8, p, "body along the diagonal");
+        }
+    require(p.at(0, 0) == Black && p.at(31, 0) == Black && p.at(0, 31) == Black, p, "corners");
+    require(p.at(2, 2) == Silver && p.at(1, 4) == Black && p.at(4, 1) == Black, p,
+            "pointed nose in the upper-left corner");
+    // The window is a black hole in the body: a black component not touching the edge.
+    int enclosed = 0;
+    {
+        Picture blackOnly = p;
+        std::vector<int> sizes;
+        for (auto& v : blackOnly.px)
+            v = v == Black ? 1 : 0;
+        // Flood the background from the border; what stays black is the window.
+        std::vector<std::array<int, 2>> stack;
+        for (int i = 0; i < 32; ++i)
+            for (auto [x, y] : {std::array<int, 2>{i, 0}, {i, 31}, {0, i}, {31, i}})
+                stack.push_back({x, y});
+        while (!stack.empty()) {
+            const auto [x, y] = stack.back();
+            stack.pop_back();
+            if (!blackOnly.inside(x, y) || blackOnly.at(x, y) != 1)
+                continue;
+            blackOnly.set(x, y, 0);
+            for (auto [dx, dy] : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                stack.push_back({x + dx, y + dy});
+        }
+        enclosed = count(blackOnly, 1);
+    }
+    require(enclosed >= 20 && enclosed <= 36, p, "round window about 6 across");
+}
+
+void checkSupernova(const Picture& p)
+{
+    require(p.width == 32 && p.height == 32, p, "size");
+    requireOnly(p, {Black, Yellow, Red});
+    for (int y = 15; y <= 16; ++y)
+        for (int x = 15; x <= 16; ++x)
+            require(p.at(x, y) == Black, p, "dark centre");
+    int inner = 0, innerLit = 0, outer = 0, outerLit = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool lit = p.at(x, y) != Black;
+            if (x >= 11 && x < 21 && y >= 11 && y < 21) {
+                ++inner;
+                innerLit += lit;
+            } else {
+                ++outer;
+                outerLit += lit;
+            }
+        }
+    require(innerLit * outer > 2 * outerLit * inner, p, "dense in the middle");
+    require(count(p, Red) > 10 && count(p, Red) * 2 < count(p, Yellow), p, "some red");
 }
 
 // ---------------------------------------------------------------------------
 // PNG encoding and decoding
+
+// Runs `body` (libpng calls) with libpng's error jump set in this frame; false
+// when libpng reported an error. The objects the body changes belong to the
+// caller, not to the frame that calls setjmp, so their values stay determinate
+// after the jump; and the body creates no object with a destructor that the
+// jump would skip.
+template <class Body>
+bool withPngErrors(png_structp png, Body&& body)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    body();
+    return true;
+}
 
 void pngWriteToVector(png_structp png, png_bytep data, png_size_t n)
 {
@@ -845,19 +872,19 @@ std::vector<uint8_t> encodePng(const Picture& p)
         png_destroy_write_struct(&png, nullptr);
         throw std::runtime_error("libpng: out of memory");
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error(p.name + ": PNG encoding failed");
-    }
-    png_set_write_fn(png, &out, pngWriteToVector, pngFlush);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height),
-                 p.bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
-    png_set_rows(png, info, rowPtrs.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    const bool written = withPngErrors(png, [&] {
+        png_set_write_fn(png, &out, pngWriteToVector, pngFlush);
+        png_set_compression_level(png, 9);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height),
+                     p.bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
+        png_set_rows(png, info, rowPtrs.data());
+        png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    });
     png_destroy_write_struct(&png, &info);
+    if (!written)
+        throw std::runtime_error(p.name + ": PNG encoding failed");
     return out;
 }
 
@@ -893,35 +920,36 @@ Decoded decodePng(const std::vector<uint8_t>& bytes, const std::string& what)
         png_destroy_read_struct(&png, nullptr, nullptr);
         throw std::runtime_error("libpng: out of memory");
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        throw std::runtime_error(what + ": not a readable PNG file");
-    }
-    png_set_read_fn(png, &cur, pngReadFromVector);
-    png_read_info(png, info);
-    png_uint_32 w = 0, h = 0;
-    int depth = 0, type = 0;
-    png_get_IHDR(png, info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
-    d.width = static_cast<int>(w);
-    d.height = static_cast<int>(h);
-    d.bitDepth = depth;
-    d.colourType = type;
-    png_colorp plte = nullptr;
-    int entries = 0;
-    if (png_get_PLTE(png, info, &plte, &entries) & PNG_INFO_PLTE)
-        for (int i = 0; i < entries; ++i)
-            d.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
-    if (type == PNG_COLOR_TYPE_PALETTE && depth < 8)
-        png_set_packing(png);
-    png_read_update_info(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    buffer.resize(rowBytes * h);
-    for (png_uint_32 y = 0; y < h; ++y)
-        rowPtrs.push_back(buffer.data() + rowBytes * y);
-    png_read_image(png, rowPtrs.data());
-    png_read_end(png, nullptr);
+    size_t rowBytes = 0;
+    const bool read = withPngErrors(png, [&] {
+        png_set_read_fn(png, &cur, pngReadFromVector);
+        png_read_info(png, info);
+        png_uint_32 w = 0, h = 0;
+        int depth = 0, type = 0;
+        png_get_IHDR(png, info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
+        d.width = static_cast<int>(w);
+        d.height = static_cast<int>(h);
+        d.bitDepth = depth;
+        d.colourType = type;
+        png_colorp plte = nullptr;
+        int entries = 0;
+        if (png_get_PLTE(png, info, &plte, &entries) & PNG_INFO_PLTE)
+            for (int i = 0; i < entries; ++i)
+                d.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
+        if (type == PNG_COLOR_TYPE_PALETTE && depth < 8)
+            png_set_packing(png);
+        png_read_update_info(png, info);
+        rowBytes = png_get_rowbytes(png, info);
+        buffer.resize(rowBytes * h);
+        for (png_uint_32 y = 0; y < h; ++y)
+            rowPtrs.push_back(buffer.data() + rowBytes * y);
+        png_read_image(png, rowPtrs.data());
+        png_read_end(png, nullptr);
+    });
     png_destroy_read_struct(&png, &info, nullptr);
-    if (type == PNG_COLOR_TYPE_PALETTE && rowBytes == w)
+    if (!read)
+        throw std::runtime_error(what + ": not a readable PNG file");
+    if (d.colourType == PNG_COLOR_TYPE_PALETTE && rowBytes == static_cast<size_t>(d.width))
         d.px = std::move(buffer);
     return d;
 }
@@ -958,13 +986,24 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path)
 struct Maker {
     const char* name;
     Picture (*draw)();
+    void (*check)(const Picture&);  // the picture's own layout rules
 };
 
 constexpr Maker kMakers[] = {
-    {"stars", drawStars},   {"sun", drawSun},         {"comet", drawComet},
-    {"earth", drawEarth},   {"reddot", drawRedDot},   {"rocket", drawRocket},
-    {"supernova", drawSupernova},
+    {"stars", drawStars, checkStars},       {"sun", drawSun, checkSun},
+    {"comet", drawComet, checkComet},       {"earth", drawEarth, checkEarth},
+    {"reddot", drawRedDot, checkReddot},    {"rocket", drawRocket, checkRocket},
+    {"supernova", drawSupernova, checkSupernova},
 };
+
+// The rules every picture keeps, then its own.
+void checkPicture(const Maker& m, const Picture& p)
+{
+    if (p.bitDepth == 8)
+        for (uint8_t v : p.px)
+            require(isBasic(v), p, "colour outside the sixteen basic colours");
+    m.check(p);
+}
 
 const Maker* findMaker(const std::string& name)
 {
@@ -1017,7 +1056,7 @@ int main(int argc, char** argv)
             std::filesystem::create_directories(dir);
         for (const Maker* m : chosen) {
             const Picture pic = m->draw();
-            checkPicture(pic);
+            checkPicture(*m, pic);
             const std::vector<uint8_t> bytes = encodePng(pic);
             if (m->draw().px != pic.px || encodePng(m->draw()) != bytes)
                 throw std::runtime_error(pic.name + ": drawing is not reproducible");

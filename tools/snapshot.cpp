@@ -13,9 +13,7 @@
 // error (its text is printed), 2 for a wrong command line.
 #include "HeadlessHost.h"
 #include "Untdemo2.h"
-#ifdef ZYN_SNAPSHOT_ORBIX3
 #include "Untdemo3.h"
-#endif
 
 #include "ZynSpBg.h"
 
@@ -33,7 +31,7 @@
 
 namespace {
 
-constexpr double kSecond = 1.0 / 24 / 60 / 60;
+constexpr double kSecond = desk::SecondsToDays(1.0);
 
 // ---------------------------------------------------------------------------
 // The programs: one row each, a name and how its start-up creates the form.
@@ -49,18 +47,14 @@ desk::TForm* StartOrbix2(desk::TApplication& app) {
     return Untdemo2::Form1;
 }
 
-#ifdef ZYN_SNAPSHOT_ORBIX3
 desk::TForm* StartOrbix3(desk::TApplication& app) {
     app.CreateForm(Untdemo3::Form1);
     return Untdemo3::Form1;
 }
-#endif
 
 const TProgram kPrograms[] = {
     {"orbix2", StartOrbix2},
-#ifdef ZYN_SNAPSHOT_ORBIX3
     {"orbix3", StartOrbix3},
-#endif
 };
 
 // ---------------------------------------------------------------------------

@@ -24,15 +24,13 @@ void DrawImage(TBitmap& out, TImage& image, int x, int y) {
     const TBitmap* picture = image.Picture().Bitmap();
     if (!picture || picture->Empty()) return;
     const int w = image.Width(), h = image.Height();
+    const TRect at = image.PictureRect();
     if (image.Stretch) {
-        StretchBlt(out, x, y, w, h, *picture, 0, 0, picture->Width(), picture->Height(), SRCCOPY);
+        StretchBlt(out, x + at.left, y + at.top, at.right - at.left, at.bottom - at.top, *picture, 0, 0,
+                   picture->Width(), picture->Height(), SRCCOPY);
         return;
     }
-    int px = x, py = y;
-    if (image.Center) {
-        px += (w - picture->Width()) / 2;
-        py += (h - picture->Height()) / 2;
-    }
+    const int px = x + at.left, py = y + at.top;
     // Only the part inside the control shows.
     const int left = std::max(x, px), top = std::max(y, py);
     const int right = std::min(x + w, px + picture->Width()), bottom = std::min(y + h, py + picture->Height());

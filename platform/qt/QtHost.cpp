@@ -24,18 +24,22 @@ namespace qt {
 
 namespace {
 
-// HostData markers besides a widget pointer: a control waiting for its
-// widget, and one that never gets one (windowless controls that paint
+// The links of a control besides its widget's (TControlLink): one waiting
+// for its widget, and one that never gets one (windowless controls that paint
 // nothing, such as sprites).
-char pendingTag;
-char noWidgetTag;
-
-bool IsWidget(const void* data) {
-    return data != nullptr && data != &pendingTag && data != &noWidgetTag;
-}
+struct TStateLink final : THostLink {};
+TStateLink pendingLink;
+TStateLink noWidgetLink;
 
 QWidget* WidgetOf(const TControl& control) {
-    return IsWidget(control.HostData) ? static_cast<QWidget*>(control.HostData) : nullptr;
+    auto* link = dynamic_cast<TControlLink*>(control.HostLink);
+    return link != nullptr ? &link->Widget() : nullptr;
+}
+
+// The link of a control shown by w (a linked widget), or that it has none.
+THostLink* LinkFor(QWidget* w) {
+    if (w == nullptr) return &noWidgetLink;
+    return dynamic_cast<TControlLink*>(w);
 }
 
 int NonNegative(int v) { return std::max(v, 0); }
@@ -70,9 +74,8 @@ TShiftState ShiftOf(const QMouseEvent& e) {
 /// (0, 0, 0, 0) meaning all of it.
 QRect RepaintRect(const TRect& a, const QWidget& w) {
     if (a == TRect{}) return w.rect();
-    const int left = std::min(a.left, a.right), right = std::max(a.left, a.right);
-    const int top = std::min(a.top, a.bottom), bottom = std::max(a.top, a.bottom);
-    return QRect(left, top, right - left, bottom - top) & w.rect();
+    const TRect n = NormalisedRect(a);
+    return QRect(n.left, n.top, n.right - n.left, n.bottom - n.top) & w.rect();
 }
 
 /// Puts a child widget at its control's place. A label is at least as large
@@ -321,7 +324,7 @@ void THostCore::RealiseAll(TApplication& app) {
 
 void THostCore::RealiseForm(TForm& form) {
     auto* w = new TFormWidget(*this, form);  // top-level; deleted with its form or the host
-    form.HostData = w;
+    form.HostLink = w;
     forms_.push_back(&form);
     w->setWindowTitle(QString::fromStdString(form.Caption()));
     ApplyFont(form, *w);
@@ -334,9 +337,9 @@ void THostCore::RealiseForm(TForm& form) {
 void THostCore::RealiseChildren(TWinControl& parent, QWidget& parentWidget) {
     for (int i = 0; i < parent.ControlCount(); ++i) {
         TControl& child = *parent.Controls(i);
-        if (IsWidget(child.HostData)) continue;
+        if (WidgetOf(child)) continue;
         QWidget* w = CreateWidget(child, parentWidget);
-        child.HostData = w != nullptr ? static_cast<void*>(w) : &noWidgetTag;
+        child.HostLink = LinkFor(w);
         if (auto* win = dynamic_cast<TWinControl*>(&child); w != nullptr && win != nullptr)
             RealiseChildren(*win, *w);
     }
@@ -383,7 +386,7 @@ static QSize FitClient(const TForm& form) {
     bool any = false;
     for (int i = 0; i < form.ControlCount(); ++i) {
         const TControl& c = *form.Controls(i);
-        if (!IsWidget(c.HostData) || !c.Visible()) continue;
+        if (!WidgetOf(c) || !c.Visible()) continue;
         any = true;
         right = std::max(right, c.Left() + c.Width());
         bottom = std::max(bottom, c.Top() + c.Height());
@@ -411,7 +414,7 @@ void THostCore::GrowToFit(TControl& child) {
 }
 
 void THostCore::Queue(TControl& control) {
-    control.HostData = &pendingTag;
+    control.HostLink = &pendingLink;
     pending_.push_back(&control);
     if (flushScheduled_) return;
     flushScheduled_ = true;
@@ -422,31 +425,28 @@ void THostCore::Queue(TControl& control) {
 void THostCore::FlushPending() {
     flushScheduled_ = false;
     if (!running_) {
-        for (TControl* c : std::exchange(pending_, {})) c->HostData = nullptr;
+        for (TControl* c : std::exchange(pending_, {})) c->HostLink = nullptr;
         return;
     }
     const std::vector<TControl*> controls = std::exchange(pending_, {});
     for (TControl* c : controls)
-        if (c->HostData == &pendingTag && c->Is<TForm>()) {
-            c->HostData = nullptr;
+        if (c->HostLink == &pendingLink && c->Is<TForm>()) {
+            c->HostLink = nullptr;
             RealiseForm(static_cast<TForm&>(*c));
         }
     for (TControl* c : controls) {
-        if (c->HostData != &pendingTag) continue;  // realised with its form meanwhile
-        c->HostData = nullptr;
+        if (c->HostLink != &pendingLink) continue;  // realised with its form meanwhile
+        c->HostLink = nullptr;
         QWidget* parent = c->Parent() != nullptr ? WidgetOf(*c->Parent()) : nullptr;
         if (parent == nullptr) {
             // No window to live in yet; asked again at the next change. Controls
             // that never get a widget are marked so once and for all.
-            if (!c->Is<TImage>() && !c->Is<TLabel>() && !c->Is<TWinControl>()) c->HostData = &noWidgetTag;
+            if (!c->Is<TImage>() && !c->Is<TLabel>() && !c->Is<TWinControl>()) c->HostLink = &noWidgetLink;
             continue;
         }
         QWidget* w = CreateWidget(*c, *parent);
-        if (w == nullptr) {
-            c->HostData = &noWidgetTag;
-            continue;
-        }
-        c->HostData = w;
+        c->HostLink = LinkFor(w);
+        if (w == nullptr) continue;
         if (auto* win = dynamic_cast<TWinControl*>(c)) {
             RealiseChildren(*win, *w);
             w->raise();
@@ -465,13 +465,12 @@ void THostCore::FlushPending() {
 }
 
 void THostCore::ControlChanged(TControl& control, TControlChange what, const TRect& area) {
-    void* data = control.HostData;
-    if (data == nullptr) {
+    if (control.HostLink == nullptr) {
         if (running_) Queue(control);
         return;
     }
-    if (!IsWidget(data)) return;
-    auto* w = static_cast<QWidget*>(data);
+    QWidget* w = WidgetOf(control);
+    if (w == nullptr) return;
     switch (what) {
         case TControlChange::Repaint: Repaint(*w, area); return;
         case TControlChange::Bounds: ApplyBounds(control, *w); break;
@@ -536,7 +535,7 @@ void THostCore::ApplyText(TControl& control, QWidget& w) {
 void THostCore::Unlink(QWidget& w) {
     const auto unlinkOne = [](QObject* o) {
         if (auto* link = dynamic_cast<TControlLink*>(o); link != nullptr && link->control != nullptr) {
-            link->control->HostData = nullptr;
+            link->control->HostLink = nullptr;
             link->control = nullptr;
         }
     };
@@ -545,11 +544,9 @@ void THostCore::Unlink(QWidget& w) {
 }
 
 void THostCore::ControlDestroyed(TControl& control) {
-    void* data = control.HostData;
-    control.HostData = nullptr;
-    if (data == &pendingTag) std::erase(pending_, &control);
-    if (!IsWidget(data)) return;
-    auto* w = static_cast<QWidget*>(data);
+    QWidget* w = WidgetOf(control);
+    if (std::exchange(control.HostLink, nullptr) == &pendingLink) std::erase(pending_, &control);
+    if (w == nullptr) return;
     std::erase(forms_, &control);
     Unlink(*w);  // also the widgets of its children, which Qt deletes with it
     w->hide();

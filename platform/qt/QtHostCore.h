@@ -31,9 +31,10 @@ enum class TMouseKind : std::uint8_t { Press, DoublePress, Move, Release };
 
 /// What every widget showing a control keeps: the control (null once it has
 /// been destroyed) and whether a left press on it awaits its release.
-struct TControlLink {
+struct TControlLink : THostLink {
     TControlLink(TControl& c, TWidgetKind k) : control(&c), kind(k) {}
-    virtual ~TControlLink() = default;
+    /// The widget this link is part of.
+    [[nodiscard]] virtual QWidget& Widget() = 0;
     TControl* control;
     TWidgetKind kind;
     bool leftPressed = false;
@@ -50,6 +51,7 @@ public:
         this->setMouseTracking(true);
         this->setAttribute(Qt::WA_NoMousePropagation);
     }
+    [[nodiscard]] QWidget& Widget() override { return *this; }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override { Forward(*e, TMouseKind::Press); }

@@ -46,13 +46,13 @@ void TImageWidget::paintEvent(QPaintEvent* e) {
     QRect picture;
     if (bitmap != nullptr && !bitmap->Empty()) {
         const QImage& frame = Frame(*bitmap);
+        const TRect shown = image->PictureRect();
         if (image->Stretch) {
             picture = rect();
             painter.setClipRegion(region);
             painter.drawImage(picture, frame);
         } else {
-            const QPoint at = image->Center ? QPoint((width() - frame.width()) / 2, (height() - frame.height()) / 2)
-                                            : QPoint(0, 0);
+            const QPoint at(shown.left, shown.top);
             picture = QRect(at, frame.size());
             for (const QRect& r : region) {
                 const QRect target = r & picture;

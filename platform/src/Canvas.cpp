@@ -45,10 +45,11 @@ void TCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& s
 
 void TCanvas::FillRect(const TRect& rect) {
     const std::uint32_t value = NearestPixel(owner_->PixelFormat(), ColorToRGB(Brush.Color));
-    const int left = std::max(0, static_cast<int>(std::min(rect.left, rect.right)));
-    const int right = std::min(owner_->Width(), static_cast<int>(std::max(rect.left, rect.right)));
-    const int top = std::max(0, static_cast<int>(std::min(rect.top, rect.bottom)));
-    const int bottom = std::min(owner_->Height(), static_cast<int>(std::max(rect.top, rect.bottom)));
+    const TRect n = NormalisedRect(rect);
+    const int left = std::max(0, static_cast<int>(n.left));
+    const int right = std::min(owner_->Width(), static_cast<int>(n.right));
+    const int top = std::max(0, static_cast<int>(n.top));
+    const int bottom = std::min(owner_->Height(), static_cast<int>(n.bottom));
     if (left >= right || top >= bottom) return;
     const TBitmap::TPixelWrite write = owner_->WritePixels();
     for (int y = top; y < bottom; ++y) {

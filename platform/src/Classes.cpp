@@ -11,14 +11,6 @@ namespace desk {
 
 namespace {
 
-// Names in form data and class tables compare without regard to ASCII case,
-// as identifiers of the desktop's language do.
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 template <class Entry>
 const Entry* FindIn(const TClassInfo* cls, std::span<const Entry> TClassInfo::*table, std::string_view name) {

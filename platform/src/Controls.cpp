@@ -3,6 +3,7 @@
 #include "desk/Controls.h"
 
 #include "desk/Forms.h"
+#include "desk/Properties.h"
 
 #include <algorithm>
 #include <string>
@@ -11,35 +12,28 @@ namespace desk {
 
 namespace {
 
-int PropCoord(const TPropValue& v, std::string_view prop) { return Range16(PropInt(v, prop)); }
-
 template <class T>
 T& As(TComponent& c) {
     return static_cast<T&>(c);  // property writers run only on instances of their class
 }
 
 const TPropInfo kControlProps[] = {
-    {"Left", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetLeft(PropCoord(v, "Left")); }},
-    {"Top", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetTop(PropCoord(v, "Top")); }},
-    {"Width", [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetWidth(PropCoord(v, "Width")); }},
-    {"Height",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetHeight(PropCoord(v, "Height")); }},
-    {"Visible",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetVisible(PropBool(v, "Visible")); }},
-    {"Enabled",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TControl>(c).SetEnabled(PropBool(v, "Enabled")); }},
-    {"OnClick", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnClick"); }},
-    {"OnMouseDown", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseDown"); }},
-    {"OnMouseMove", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseMove"); }},
-    {"OnMouseUp", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnMouseUp"); }},
+    SetterProp<&TControl::SetLeft, "Left">(),
+    SetterProp<&TControl::SetTop, "Top">(),
+    SetterProp<&TControl::SetWidth, "Width">(),
+    SetterProp<&TControl::SetHeight, "Height">(),
+    SetterProp<&TControl::SetVisible, "Visible">(),
+    SetterProp<&TControl::SetEnabled, "Enabled">(),
+    EventProp<"OnClick">(),
+    EventProp<"OnMouseDown">(),
+    EventProp<"OnMouseMove">(),
+    EventProp<"OnMouseUp">(),
 };
 
 const TPropInfo kImageProps[] = {
-    {"AutoSize",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).SetAutoSize(PropBool(v, "AutoSize")); }},
-    {"Center", [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).Center = PropBool(v, "Center"); }},
-    {"Stretch",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TImage>(c).Stretch = PropBool(v, "Stretch"); }},
+    SetterProp<&TImage::SetAutoSize, "AutoSize">(),
+    FieldProp<&TImage::Center, "Center">(),
+    FieldProp<&TImage::Stretch, "Stretch">(),
     {"Picture",
      [](TComponent& c, const TPropValue& v, TReader&) {
          As<TImage>(c).Picture().LoadFromMemory(PropPicture(v, "Picture").Bytes);
@@ -47,32 +41,18 @@ const TPropInfo kImageProps[] = {
 };
 
 const TPropInfo kLabelProps[] = {
-    {"Caption",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TLabel>(c).SetCaption(std::string(PropString(v, "Caption")));
-     }},
+    SetterProp<&TLabel::SetCaption, "Caption">(),
 };
 
 const TPropInfo kButtonProps[] = {
-    {"Caption",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TButton>(c).SetCaption(std::string(PropString(v, "Caption")));
-     }},
-    {"TabOrder",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TButton>(c).TabOrder = PropCoord(v, "TabOrder"); }},
+    SetterProp<&TButton::SetCaption, "Caption">(),
+    FieldProp<&TButton::TabOrder, "TabOrder">(),
 };
 
 const TPropInfo kFormProps[] = {
-    {"Caption",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TForm>(c).SetCaption(std::string(PropString(v, "Caption")));
-     }},
-    {"ClientWidth",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).SetClientWidth(PropCoord(v, "ClientWidth")); }},
-    {"ClientHeight",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TForm>(c).SetClientHeight(PropCoord(v, "ClientHeight"));
-     }},
+    SetterProp<&TForm::SetCaption, "Caption">(),
+    SetterProp<&TForm::SetClientWidth, "ClientWidth">(),
+    SetterProp<&TForm::SetClientHeight, "ClientHeight">(),
     {"Font.Color",
      [](TComponent& c, const TPropValue& v, TReader&) {
          TColor color = 0;
@@ -86,25 +66,17 @@ const TPropInfo kFormProps[] = {
          }
          As<TForm>(c).Font.Color = color;
      }},
-    {"Font.Height",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).Font.Height = PropCoord(v, "Font.Height"); }},
-    {"Font.Name",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TForm>(c).Font.Name = std::string(PropString(v, "Font.Name"));
-     }},
+    NestedFieldProp<&TForm::Font, &TFont::Height, "Font.Height">(),
+    NestedFieldProp<&TForm::Font, &TFont::Name, "Font.Name">(),
     {"Font.Style",
      [](TComponent& c, const TPropValue& v, TReader&) {
          const std::int64_t style = PropInt(v, "Font.Style");
          if (style < 0 || style > 0xFF) throw ERangeError();
          As<TForm>(c).Font.Style = static_cast<std::uint8_t>(style);
      }},
-    {"PixelsPerInch",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         As<TForm>(c).PixelsPerInch = PropCoord(v, "PixelsPerInch");
-     }},
-    {"TextHeight",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).TextHeight = PropCoord(v, "TextHeight"); }},
-    {"OnCreate", [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, "OnCreate"); }},
+    FieldProp<&TForm::PixelsPerInch, "PixelsPerInch">(),
+    FieldProp<&TForm::TextHeight, "TextHeight">(),
+    EventProp<"OnCreate">(),
 };
 
 template <class T>
@@ -262,6 +234,16 @@ void TImage::PictureChanged() {
     if (listened_) listened_->Canvas().SetListener(this);
     SetAutoSize(autoSize_);
     Invalidate();
+}
+
+TRect TImage::PictureRect() const {
+    const TBitmap* picture = picture_.Bitmap();
+    if (!picture || picture->Empty()) return TRect{};
+    const int w = ClientWidth(), h = ClientHeight();
+    if (Stretch) return TRect{0, 0, static_cast<Integer>(w), static_cast<Integer>(h)};
+    const int x = Center ? (w - picture->Width()) / 2 : 0, y = Center ? (h - picture->Height()) / 2 : 0;
+    return TRect{static_cast<Integer>(x), static_cast<Integer>(y), static_cast<Integer>(x + picture->Width()),
+                 static_cast<Integer>(y + picture->Height())};
 }
 
 void TImage::CanvasChanged(const TRect& area) {

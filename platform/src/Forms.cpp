@@ -15,7 +15,6 @@ TApplication* Application = nullptr;
 
 namespace {
 
-constexpr double kSecondsPerDay = 24.0 * 60.0 * 60.0;
 
 std::int64_t SteadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

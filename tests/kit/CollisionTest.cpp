@@ -73,6 +73,7 @@ struct PassCase {
     std::vector<SpriteSetup> sprites;
     const char* journal;
 };
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
 
 class CollisionPassTest : public CollisionTest, public ::testing::WithParamInterface<PassCase> {};
 

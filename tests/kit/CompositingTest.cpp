@@ -30,6 +30,7 @@ struct PresentCase {
     TRect oldRect, newRect;
     std::vector<TRect> copies;  // in order, normalised
 };
+void PrintTo(const PresentCase& c, std::ostream* os) { *os << c.name; }
 
 class PresentRectsTest : public CompositingTest, public ::testing::WithParamInterface<PresentCase> {};
 
@@ -83,6 +84,7 @@ struct BlitCase {
     /// Source pixel for destination offset (i, j) from the normalised corner.
     std::function<std::pair<int, int>(int, int)> source;
 };
+void PrintTo(const BlitCase& c, std::ostream* os) { *os << c.name; }
 
 class BlitSpriteTest : public CompositingTest, public ::testing::WithParamInterface<BlitCase> {};
 
@@ -92,8 +94,7 @@ TEST_P(BlitSpriteTest, IsBackgroundAndMaskOrImagePerPixel) {
     const TBitmap before(*Stage().BgrWorkBitmap);
     Stage().BlitSprite(c.rect, s.SprMask.get(), s.SprImage.get());
     const TBitmap& work = *Stage().BgrWorkBitmap;
-    const int left = std::min(c.rect.left, c.rect.right), top = std::min(c.rect.top, c.rect.bottom);
-    const int right = std::max(c.rect.left, c.rect.right), bottom = std::max(c.rect.top, c.rect.bottom);
+    const auto [left, top, right, bottom] = desk::NormalisedRect(c.rect);
     int opaque = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 200; ++x) {

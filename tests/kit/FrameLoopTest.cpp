@@ -155,6 +155,7 @@ struct RateCase {
     const char* name;
     std::vector<RateStep> steps;
 };
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 
 class RateTest : public FrameLoopTest, public ::testing::WithParamInterface<RateCase> {};
 

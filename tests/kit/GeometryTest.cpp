@@ -35,6 +35,7 @@ struct CollideCase {
     int dx, dy;  // B's position minus A's
     bool collide;
 };
+void PrintTo(const CollideCase& c, std::ostream* os) { *os << c.name; }
 
 class CollidesWithTest : public GeometryTest, public ::testing::WithParamInterface<CollideCase> {};
 
@@ -130,9 +131,7 @@ TEST_F(GeometryTest, HitTestIsFalseForASpriteOffTheStage) {
 /// Expected hit for every stage pixel of an unscaled or mirrored sprite:
 /// the picture pixel drawn there is opaque and not black.
 void ExpectHitsMatchTheDrawing(const TZynSprite& s) {
-    const desk::TRect r = s.SprDrawRect;
-    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-    const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+    const auto [left, top, right, bottom] = desk::NormalisedRect(s.SprDrawRect);
     int hits = 0;
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {

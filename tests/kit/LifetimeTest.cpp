@@ -82,6 +82,7 @@ struct VictimCase {
     void (*before)(TZynSprite&);  // what the victim does in that frame
     const char* order;
 };
+void PrintTo(const VictimCase& c, std::ostream* os) { *os << c.name; }
 
 class DestroyedByAPathTest : public DestroyedInFrameTest, public ::testing::WithParamInterface<VictimCase> {};
 

@@ -11,7 +11,7 @@ using desk::Rect;
 using desk::TPoint;
 using zyn::TZynSprite;
 
-constexpr double kDay = 24.0 * 60 * 60;
+constexpr double kDay = desk::kSecondsPerDay;
 
 int pathCalls = 0;
 TPoint PathPoint(double) {
@@ -240,6 +240,7 @@ struct OverflowCase {
     const char* message;
     std::function<void(const TZynSprite&)> check;
 };
+void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
 
 class OverflowTest : public MotionTest, public ::testing::WithParamInterface<OverflowCase> {};
 

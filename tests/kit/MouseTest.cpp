@@ -186,7 +186,7 @@ TZynSprite* drifting = nullptr;
 /// by a tenth a second.
 TPoint Drift(double T) {
     ++driftCalls;
-    const double seconds = (T - drifting->SprStartTime) * 24 * 60 * 60;
+    const double seconds = desk::DaysToSeconds(T - drifting->SprStartTime);
     drifting->SetSprScaleY(1 + seconds / 10);
     return desk::Point(desk::Round32(70 + 10 * seconds), 30);
 }
@@ -204,7 +204,7 @@ protected:
         drifting->StartTimed(seconds);
         Frame();
     }
-    [[nodiscard]] double Elapsed(const TZynSprite& s) { return (host.Now() - s.SprStartTime) * 24 * 60 * 60; }
+    [[nodiscard]] double Elapsed(const TZynSprite& s) { return desk::DaysToSeconds(host.Now() - s.SprStartTime); }
 };
 
 TEST_F(DragMotionTest, SpriteOnAPathFollowsThePointerWhileThePathRunsOn) {
@@ -234,6 +234,7 @@ struct StillCase {
     const char* name;
     void (*start)(TZynSprite&);
 };
+void PrintTo(const StillCase& c, std::ostream* os) { *os << c.name; }
 
 class DragStopsTest : public MouseTest, public ::testing::WithParamInterface<StillCase> {};
 
@@ -296,6 +297,7 @@ struct HandlerNames {
     const char* move;
     const char* up;
 };
+void PrintTo(const HandlerNames& c, std::ostream* os) { *os << c.name; }
 
 class StageHandlerNamesTest : public MouseTest, public ::testing::WithParamInterface<HandlerNames> {};
 

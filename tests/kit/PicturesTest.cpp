@@ -2,6 +2,8 @@
 // reset of reference point and radii, the setters, and failures.
 #include "KitSupport.h"
 
+#include "desk/Testing.h"
+
 namespace kittest {
 namespace {
 
@@ -37,6 +39,7 @@ struct MaskCase {
     TColor trColor;
     int transparentPixels;  // pixels of the test picture that match
 };
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 
 class ImageMaskTest : public PicturesTest, public ::testing::WithParamInterface<MaskCase> {};
 

@@ -2,10 +2,17 @@
 // full recomposite of the stage. Chosen scenes, then random ones.
 #include "KitSupport.h"
 
+#include "desk/Testing.h"
+
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <random>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace kittest {
 namespace {
@@ -13,8 +20,11 @@ namespace {
 using desk::TPoint;
 using zyn::TZynSprite;
 
-class SceneTest : public KitTest {
-protected:
+class SceneFixture : public KitTest {
+public:
+    using KitTest::Spr;
+    using KitTest::Stage;
+
     void LoadSprites(int width, int height, const std::vector<int>& sizes) {
         TFormData data;
         data.Stage(width, height);
@@ -31,66 +41,93 @@ protected:
             ASSERT_TRUE(MatchesRecomposite(Stage())) << "frame " << f;
         }
     }
+    /// Hides a sprite and runs two checked frames: the sprite has left the
+    /// stage and the picture has changed. (The recomposite leaves out what is
+    /// not on the stage, so a hide that did nothing would still match it.)
+    void HideChecked(std::string_view name) {
+        const desk::TBitmap before(*Stage().Picture().Bitmap());
+        Spr(name).Hide();
+        RunChecked(2, 0.02);
+        EXPECT_FALSE(Spr(name).SprOnStage) << name << " is still on the stage";
+        EXPECT_FALSE(SamePixels(*Stage().Picture().Bitmap(), before)) << "hiding " << name << " changed nothing";
+    }
 };
 
-TEST_F(SceneTest, CrossingMovesOverlapAndSeparate) {
-    LoadSprites(160, 120, {24, 32, 16});
-    Spr("S1").MoveLinear({-20, 60}, {180, 60}, 2);
-    Spr("S2").MoveLinear({180, 50}, {-20, 70}, 2);
-    Spr("S3").ShowAt({80, 60});
-    RunChecked(120, 0.02);
+/// A chosen scene: the stage's size, the sprites' sizes (S1, S2, ...), and
+/// what happens, with checked frames between the steps.
+struct Scene {
+    const char* name;
+    int width, height;
+    std::vector<int> sizes;
+    void (*play)(SceneFixture&);
+};
+
+void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
+
+const Scene kScenes[] = {
+    {"CrossingMovesOverlapAndSeparate", 160, 120, {24, 32, 16},
+     [](SceneFixture& t) {
+         t.Spr("S1").MoveLinear({-20, 60}, {180, 60}, 2);
+         t.Spr("S2").MoveLinear({180, 50}, {-20, 70}, 2);
+         t.Spr("S3").ShowAt({80, 60});
+         t.RunChecked(120, 0.02);
+     }},
+    {"SwappingSpritesThatDoNotMove", 100, 100, {32, 32, 32},
+     [](SceneFixture& t) {
+         t.Spr("S1").ShowAt({40, 40});
+         t.Spr("S2").ShowAt({52, 46});
+         t.Spr("S3").ShowAt({46, 56});
+         t.RunChecked(2, 0.02);
+         for (const auto& [a, b] : {std::pair{1, 2}, std::pair{1, 3}, std::pair{2, 3}, std::pair{3, 1}}) {
+             t.Stage().SwapSprites(static_cast<desk::Word>(a), static_cast<desk::Word>(b));
+             t.RunChecked(2, 0.02);
+         }
+     }},
+    {"RemovingASpriteUnderAnUnchangedOne", 100, 100, {32, 32},
+     [](SceneFixture& t) {
+         t.Spr("S1").ShowAt({40, 40});
+         t.Spr("S2").ShowAt({50, 50});
+         t.RunChecked(2, 0.02);
+         t.HideChecked("S1");
+         t.Spr("S1").ShowAt({44, 44});
+         t.HideChecked("S2");
+     }},
+    {"MirroredSpritesMovingByAFewPixels", 120, 100, {32, 24},
+     [](SceneFixture& t) {
+         t.Spr("S1").SetSprScaleX(-1.0);
+         t.Spr("S2").SetSprScale(-1.5);
+         t.Spr("S1").MoveLinear({10, 50}, {110, 50}, 1);
+         t.Spr("S2").MoveLinear({60, 10}, {60, 90}, 1);
+         t.RunChecked(60, 0.02);
+     }},
+    {"SpritesClippedAtEveryEdge", 80, 60, {40, 24},
+     [](SceneFixture& t) {
+         t.Spr("S1").SetSprScale(2.0);
+         t.Spr("S1").MoveLinear({-40, -30}, {120, 90}, 1);
+         t.Spr("S2").SetSprScaleY(-1.0);
+         t.Spr("S2").MoveLinear({90, -10}, {-10, 70}, 1);
+         t.RunChecked(60, 0.02);
+     }},
+    {"ScaleThroughZeroAndNegative", 100, 100, {32},
+     [](SceneFixture& t) {
+         t.Spr("S1").ShowAt({50, 50});
+         for (const double scale : {1.0, 0.5, 0.0, -0.5, -1.0, 2.0, 0.0, 1.0}) {
+             t.Spr("S1").SetSprScale(scale);
+             t.RunChecked(2, 0.02);
+         }
+     }},
+};
+
+class SceneTest : public SceneFixture, public ::testing::WithParamInterface<Scene> {};
+
+TEST_P(SceneTest, EveryFrameEqualsTheRecomposite) {
+    const Scene& scene = GetParam();
+    LoadSprites(scene.width, scene.height, scene.sizes);
+    scene.play(*this);
 }
 
-TEST_F(SceneTest, SwappingSpritesThatDoNotMove) {
-    LoadSprites(100, 100, {32, 32, 32});
-    Spr("S1").ShowAt({40, 40});
-    Spr("S2").ShowAt({52, 46});
-    Spr("S3").ShowAt({46, 56});
-    RunChecked(2, 0.02);
-    for (const auto& [a, b] : {std::pair{1, 2}, std::pair{1, 3}, std::pair{2, 3}, std::pair{3, 1}}) {
-        Stage().SwapSprites(static_cast<desk::Word>(a), static_cast<desk::Word>(b));
-        RunChecked(2, 0.02);
-    }
-}
-
-TEST_F(SceneTest, RemovingASpriteUnderAnUnchangedOne) {
-    LoadSprites(100, 100, {32, 32});
-    Spr("S1").ShowAt({40, 40});
-    Spr("S2").ShowAt({50, 50});
-    RunChecked(2, 0.02);
-    Spr("S1").Hide();
-    RunChecked(2, 0.02);
-    Spr("S1").ShowAt({44, 44});
-    Spr("S2").Hide();
-    RunChecked(2, 0.02);
-}
-
-TEST_F(SceneTest, MirroredSpritesMovingByAFewPixels) {
-    LoadSprites(120, 100, {32, 24});
-    Spr("S1").SetSprScaleX(-1.0);
-    Spr("S2").SetSprScale(-1.5);
-    Spr("S1").MoveLinear({10, 50}, {110, 50}, 1);
-    Spr("S2").MoveLinear({60, 10}, {60, 90}, 1);
-    RunChecked(60, 0.02);
-}
-
-TEST_F(SceneTest, SpritesClippedAtEveryEdge) {
-    LoadSprites(80, 60, {40, 24});
-    Spr("S1").SetSprScale(2.0);
-    Spr("S1").MoveLinear({-40, -30}, {120, 90}, 1);
-    Spr("S2").SetSprScaleY(-1.0);
-    Spr("S2").MoveLinear({90, -10}, {-10, 70}, 1);
-    RunChecked(60, 0.02);
-}
-
-TEST_F(SceneTest, ScaleThroughZeroAndNegative) {
-    LoadSprites(100, 100, {32});
-    Spr("S1").ShowAt({50, 50});
-    for (const double scale : {1.0, 0.5, 0.0, -0.5, -1.0, 2.0, 0.0, 1.0}) {
-        Spr("S1").SetSprScale(scale);
-        RunChecked(2, 0.02);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Chosen, SceneTest, ::testing::ValuesIn(kScenes),
+                         [](const ::testing::TestParamInfo<Scene>& c) { return std::string(c.param.name); });
 
 // --- random scenes
 
@@ -101,7 +138,7 @@ std::array<std::array<double, 4>, kSprites> pathParams{};  // centre x, centre y
 template <int N>
 TPoint ScenePath(double T) {
     const auto& p = pathParams[N];
-    const double a = (T - sceneSprites[N]->SprStartTime) * 24 * 60 * 60 * p[3] * 6.283185307179586;
+    const double a = desk::DaysToSeconds(T - sceneSprites[N]->SprStartTime) * p[3] * 6.283185307179586;
     if (p[2] > 40) sceneSprites[N]->SetSprScaleX(std::cos(a) < 0 ? -1.0 : 1.0);  // mirrored on one half
     return desk::Point(std::lround(p[0] + p[2] * std::cos(a)), std::lround(p[1] + p[2] * std::sin(a)));
 }
@@ -115,7 +152,7 @@ constexpr auto kScenePaths = MakePaths(std::make_index_sequence<kSprites>{});
 /// A seed and the display's pixel format.
 using SceneParam = std::tuple<unsigned, desk::TPixelFormat>;
 
-class RandomSceneTest : public SceneTest, public ::testing::WithParamInterface<SceneParam> {
+class RandomSceneTest : public SceneFixture, public ::testing::WithParamInterface<SceneParam> {
 protected:
     void TearDown() override { desk::SetDisplayFormat(desk::TPixelFormat::pf32bit); }
     std::mt19937 rng;

@@ -134,6 +134,7 @@ struct StopCase {
     bool hideAfter;
     bool onStageAfter;  // after StopMotion and the next frame
 };
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StopMotionTest : public SpriteTest, public ::testing::WithParamInterface<StopCase> {};
 

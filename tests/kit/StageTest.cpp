@@ -159,6 +159,7 @@ struct OrderCase {
     const char* order;
     const char* restacked;  // sprites whose SprRestacked is set afterwards
 };
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawingOrderTest : public StageTest, public ::testing::WithParamInterface<OrderCase> {};
 

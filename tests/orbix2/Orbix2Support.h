@@ -45,17 +45,9 @@ protected:
         if (!host.Errors().empty()) return ::testing::AssertionFailure() << host.Errors().front();
         return MatchesRecomposite();
     }
-    /// The visible picture equals the full recomposite (kittest's comparison,
-    /// which looks at the common area) and fills the stage as the recomposite
-    /// does: the same size and pixel format.
-    [[nodiscard]] static ::testing::AssertionResult MatchesRecomposite() {
-        const desk::TBitmap* visible = Stage().Picture().Bitmap();
-        const desk::TBitmap& back = *Stage().BgrBackBitmap;  // the recomposite's size and format
-        if (visible && (visible->Width() != back.Width() || visible->Height() != back.Height() ||
-                        visible->PixelFormat() != back.PixelFormat()))
-            return ::testing::AssertionFailure() << "the visible picture's size or format differs";
-        return kittest::MatchesRecomposite(Stage());
-    }
+    /// The visible picture equals the full recomposite in size, pixel format
+    /// and every pixel (the one frame check).
+    [[nodiscard]] static ::testing::AssertionResult MatchesRecomposite() { return kittest::MatchesRecomposite(Stage()); }
     /// Advances the clock, then IdleChecked.
     [[nodiscard]] ::testing::AssertionResult Frame(double seconds) {
         host.AdvanceSeconds(seconds);

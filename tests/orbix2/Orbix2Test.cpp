@@ -15,7 +15,7 @@ namespace {
 using orbix2test::Orbix2Test;
 using orbix2test::kNoon;
 
-constexpr double kSecond = 1.0 / 24 / 60 / 60;
+constexpr double kSecond = desk::SecondsToDays(1.0);
 
 // ---------------------------------------------------------------------------
 // The stored form and the start

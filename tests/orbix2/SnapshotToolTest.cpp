@@ -13,7 +13,7 @@ namespace {
 
 using orbix2test::kNoon;
 
-constexpr double kSecond = 1.0 / 24 / 60 / 60;
+constexpr double kSecond = desk::SecondsToDays(1.0);
 
 int RunTool(const std::string& args) {
     const std::string command = std::string("\"") + SNAPSHOT_TOOL + "\" " + args + " 2>/dev/null";

@@ -33,12 +33,12 @@ double Orbix3Test::SetOffSupernova() {
     host.Click(*Form().Button1);
     const double start = host.Now();
     if (!RunUntil([] { return Untdemo3::Exploded; }, 6)) return -1;
-    return (host.Now() - start) * 24 * 60 * 60;
+    return desk::DaysToSeconds(host.Now() - start);
 }
 
 double Orbix3Test::RunUntilRemovedByNova(zyn::TZynSprite& s, double seconds, double step) {
     const double start = host.Now();
-    while ((host.Now() - start) * 24 * 60 * 60 < seconds) {
+    while (desk::DaysToSeconds(host.Now() - start) < seconds) {
         // The frame's collision pass will test the pair at this very time.
         const bool meets = Nova().CollidesWith(&s, host.Now() + Days(step));
         Frame(step);
@@ -46,7 +46,7 @@ double Orbix3Test::RunUntilRemovedByNova(zyn::TZynSprite& s, double seconds, dou
         if (meets) {
             EXPECT_FALSE(s.SprShowing) << s.Name << " overlaps the supernova but stays";
             EXPECT_FALSE(s.SprMoving) << s.Name;
-            return (host.Now() - start) * 24 * 60 * 60;
+            return desk::DaysToSeconds(host.Now() - start);
         }
         if (!s.SprShowing) {
             ADD_FAILURE() << s.Name << " removed before the supernova reached it";

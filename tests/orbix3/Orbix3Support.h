@@ -68,7 +68,7 @@ protected:
     /// The drawing order by role, position 1 first: "dot sun comet earth rocket nova".
     [[nodiscard]] static std::string Order();
     /// Seconds since the sprite's motion started, by the host's clock.
-    [[nodiscard]] double Elapsed(const zyn::TZynSprite& s) { return (host.Now() - s.SprStartTime) * 24 * 60 * 60; }
+    [[nodiscard]] double Elapsed(const zyn::TZynSprite& s) { return desk::DaysToSeconds(host.Now() - s.SprStartTime); }
 
     void Press(desk::TPoint p, desk::TMouseButton b = desk::TMouseButton::mbLeft) {
         host.MouseDown(Stage(), b, p.x, p.y);

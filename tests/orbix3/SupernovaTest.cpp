@@ -89,7 +89,7 @@ TEST_F(SupernovaTest, NovaPathHidesOnlyAfterExactlySeventeenSeconds) {
     // A start time for which 17 elapsed seconds come out exact.
     Nova().SprStartTime = 0.0;
     const double at17 = Days(17);
-    ASSERT_EQ(at17 * 24 * 60 * 60, 17.0);
+    ASSERT_EQ(desk::DaysToSeconds(at17), 17.0);
 
     EXPECT_EQ(Untdemo3::NovaPath(at17), desk::Point(200, 200));
     EXPECT_TRUE(Nova().SprShowing);
@@ -109,7 +109,7 @@ TEST_F(SupernovaTest, SuperNovaTwiceStartsTheRedDotAgain) {
     EXPECT_EQ(RedDot().SprPos, desk::Point(400, 0));
     EXPECT_FALSE(Nova().SprOnStage);
     ASSERT_TRUE(RunUntil([] { return Exploded; }, 6));
-    EXPECT_GT((host.Now() - second) * 24 * 60 * 60, 4.9);
+    EXPECT_GT(desk::DaysToSeconds(host.Now() - second), 4.9);
 }
 
 TEST_F(SupernovaTest, SuperNovaDuringAnExplosionPutsTheSupernovaBack) {

@@ -1,6 +1,7 @@
 // Canvas operations on bitmaps: copies, BrushCopy, fills, pixels, resizing
 // and the change reports to the listener.
 #include "desk/Graphics.h"
+#include "desk/Testing.h"
 
 #include <gtest/gtest.h>
 

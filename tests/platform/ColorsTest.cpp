@@ -1,5 +1,6 @@
 // Colour values, system colours and the two pixel formats.
 #include "desk/Graphics.h"
+#include "desk/Testing.h"
 
 #include <gtest/gtest.h>
 

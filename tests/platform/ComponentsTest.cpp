@@ -102,7 +102,7 @@ TEST_F(Components, FreeNotificationIsMutualAndCanBeWithdrawn) {
     EXPECT_EQ(asker.removed.size(), 1u);
 }
 
-TEST_F(Components, ClassTest) {
+TEST_F(Components, IsMatchesTheClassAndItsBasesOnly) {
     TTracked root(nullptr, "root");
     TSpecial special(nullptr, "s");
     const TComponent& plain = root;

@@ -140,6 +140,35 @@ TEST_F(Controls, ImageForwardsDrawnAreasAsRepaints) {
     EXPECT_EQ(host.changes, (std::vector<TRecordingHost::Change>{{image, TControlChange::Repaint, {1, 1, 2, 2}}}));
 }
 
+// The one layout of an image's picture that both hosts draw by.
+TEST_F(Controls, ImagePictureRectForEachLayout) {
+    struct Case {
+        const char* name;
+        int width, height;  // of the control; the picture is 7 by 4
+        bool center, stretch;
+        TRect expected;
+    };
+    const Case cases[] = {
+        {"top-left", 20, 10, false, false, {0, 0, 7, 4}},
+        {"centred, odd difference rounds down", 20, 11, true, false, {6, 3, 13, 7}},
+        {"centred in a smaller control", 4, 2, true, false, {-1, -1, 6, 3}},
+        {"stretched", 20, 10, false, true, {0, 0, 20, 10}},
+        {"stretch wins over centre", 20, 10, true, true, {0, 0, 20, 10}},
+    };
+    auto* image = new TImage(form);
+    EXPECT_EQ(image->PictureRect(), TRect{}) << "no picture";
+    image->Picture().SetGraphic(std::make_unique<TIcon>(7, 4));
+    EXPECT_EQ(image->PictureRect(), TRect{}) << "not a bitmap";
+    image->Picture().SetGraphic(std::make_unique<TBitmap>(7, 4));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image->SetBounds(5, 5, c.width, c.height);
+        image->Center = c.center;
+        image->Stretch = c.stretch;
+        EXPECT_EQ(image->PictureRect(), c.expected);
+    }
+}
+
 TEST_F(Controls, AutoSizeFollowsThePicture) {
     auto* image = new TImage(form);
     image->SetBounds(3, 4, 1, 1);

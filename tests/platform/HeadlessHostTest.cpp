@@ -57,7 +57,7 @@ TEST_F(Headless, RunLoopsUntilTerminatedAndAdvancesByItsStep) {
     };
     EXPECT_EQ(app.Run(), 3);
     EXPECT_EQ(passes, 4);
-    EXPECT_NEAR((host.Now() - start) * 86400.0, 2.0, 1e-6);
+    EXPECT_NEAR(desk::DaysToSeconds(host.Now() - start), 2.0, 1e-6);
 }
 
 TEST_F(Headless, RunPassLimitEndsAnEndlessLoop) {
@@ -127,7 +127,7 @@ TEST_F(Headless, RunForAdvancesTheClockInWholeSteps) {
     const double start = host.Now();
     host.RunFor(2.0, 0.02);
     EXPECT_EQ(passes, 100);
-    EXPECT_NEAR((host.Now() - start) * 86400.0, 2.0, 1e-6);
+    EXPECT_NEAR(desk::DaysToSeconds(host.Now() - start), 2.0, 1e-6);
     host.Idle(3, 1.0);
     EXPECT_EQ(passes, 103);
     EXPECT_THROW(host.RunFor(1.0, 0.0), std::invalid_argument);
@@ -258,7 +258,7 @@ TEST(SystemClock, StartsAtATimeOfDayAndNeverRunsBack) {
     TSystemClock clock;
     const double first = clock.Now();
     EXPECT_GE(first, 0.0);
-    EXPECT_LT(first, 1.0 + 1.0 / 86400.0);  // at most a moment past a midnight
+    EXPECT_LT(first, 1.0 + desk::SecondsToDays(1.0));  // at most a moment past a midnight
     double last = first;
     for (int i = 0; i < 1000; ++i) {
         const double now = clock.Now();
@@ -266,7 +266,7 @@ TEST(SystemClock, StartsAtATimeOfDayAndNeverRunsBack) {
         last = now;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const double elapsed = (clock.Now() - first) * 86400.0;
+    const double elapsed = desk::DaysToSeconds(clock.Now() - first);
     EXPECT_GE(elapsed, 0.019);
     EXPECT_LT(elapsed, 5.0);
 }

@@ -1,5 +1,6 @@
 // Decoding PNG and BMP file images, good and damaged, and encoding PNG.
 #include "desk/Graphics.h"
+#include "desk/Testing.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -322,7 +323,7 @@ void RunDamageCases(const Bytes& good, const DamageCase (&cases)[N]) {
     }
 }
 
-TEST(DamagedPictures, PngDamage) {
+TEST(DamagedPictures, EachDamagedPngPartIsRefusedWithItsMessage) {
     const DamageCase cases[] = {
         {"IHDR CRC", [](Bytes& b) { b[FindChunk(b, "IHDR") + 8 + 13] ^= 0xFF; }, "Damaged PNG data: IHDR: CRC error"},
         {"IDAT CRC", [](Bytes& b) { b[FindChunk(b, "IEND") - 1] ^= 0x55; }, "Damaged PNG data: IDAT: CRC error"},

@@ -1,6 +1,7 @@
 // The raster core against its per-pixel reference, and the reference pinned
 // by hand-checked cases.
 #include "desk/Graphics.h"
+#include "desk/Testing.h"
 
 #include <gtest/gtest.h>
 

@@ -292,13 +292,13 @@ TEST(SpriteBlt, WalksAreTheCpusUnlessTheBaselineIsForced) {
     SpriteBlt(dst, 0, 0, 8, 6, sprite.mask, sprite.image);  // the walks are chosen at the first blit
     const char* forced = std::getenv("ZYN_RASTER_BASELINE");
     if (forced != nullptr && std::string(forced) == "1") {
-        EXPECT_STREQ(hooks::SpriteWalks(), "baseline");
+        EXPECT_STREQ(SpriteWalks(), "baseline");
         return;
     }
 #if defined(__x86_64__) || defined(__i386__)
-    EXPECT_STREQ(hooks::SpriteWalks(), __builtin_cpu_supports("avx2") ? "avx2" : "baseline");
+    EXPECT_STREQ(SpriteWalks(), __builtin_cpu_supports("avx2") ? "avx2" : "baseline");
 #else
-    EXPECT_STREQ(hooks::SpriteWalks(), "baseline");
+    EXPECT_STREQ(SpriteWalks(), "baseline");
 #endif
 }
 

@@ -2,6 +2,8 @@
 // the idle loop, mouse input, errors, sounds; and one run under Xvfb.
 #include "QtTestSupport.h"
 
+#include "desk/Testing.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>

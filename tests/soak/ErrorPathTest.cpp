@@ -38,6 +38,7 @@ struct TDragCase {
     int OffsetLow, OffsetHigh;  // the grab offset's x
     bool RaisedByTheFrame;      // else by the mouse move itself
 };
+void PrintTo(const TDragCase& c, std::ostream* os) { *os << c.Name; }
 
 class RocketDraggedAway : public Orbix3Errors, public ::testing::WithParamInterface<TDragCase> {};
 
@@ -100,6 +101,7 @@ struct TDamage {
     void (*Apply)(std::vector<std::uint8_t>&);
     const char* Message;  // the start of the error's text
 };
+void PrintTo(const TDamage& c, std::ostream* os) { *os << c.Name; }
 
 class DamagedPicture : public ::testing::TestWithParam<TDamage> {};
 

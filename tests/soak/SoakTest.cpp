@@ -92,9 +92,7 @@ double Uniform(std::mt19937_64& rng, double low, double high) {
 int UniformInt(std::mt19937_64& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
 TPoint Soak::PointOn(const zyn::TZynSprite& s) {
-    const desk::TRect r = s.SprDrawRect;
-    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-    const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+    const auto [left, top, right, bottom] = desk::NormalisedRect(s.SprDrawRect);
     TPoint p = desk::Point(UniformInt(rng_, left, right), UniformInt(rng_, top, bottom));
     for (int tries = 0; tries < 20 && !s.HitTest(p); ++tries)
         p = desk::Point(UniformInt(rng_, left, right), UniformInt(rng_, top, bottom));

@@ -9,6 +9,7 @@
 
 #include "desk/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -22,6 +23,37 @@ namespace desk {
 
 class TComponent;
 class TForm;
+
+/// Names in form data and class tables compare without regard to ASCII case,
+/// as identifiers of the desktop's language do.
+[[nodiscard]] constexpr bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+namespace detail {
+/// The class of a member pointer, and the type its field holds or its write
+/// method takes (`void (C::*)(A)`).
+template <class M>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+    using Class = C;
+    using Type = T;
+};
+template <class C, class R, class... A>
+struct MemberOf<R (C::*)(A...)> {
+    using Class = C;
+};
+template <class C, class A>
+struct MemberOf<void (C::*)(A)> {
+    using Class = C;
+    using Type = std::remove_cvref_t<A>;
+};
+}  // namespace detail
 
 /// Root of the class tree; Sender arguments are TObject pointers.
 class TObject {

@@ -8,6 +8,7 @@
 
 #include "desk/Classes.h"
 #include "desk/Graphics.h"
+#include "desk/Properties.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,13 @@ enum class TControlChange : std::uint8_t {
     Repaint,  ///< pixels of `area` (control coordinates) changed
     Style,    ///< the control-style set changed
     Parent,   ///< the control was put into another parent (or none)
+};
+
+/// What a host keeps for a control (its widget, or why it has none), of a
+/// type each host derives for itself. The control only carries the pointer.
+class THostLink {
+public:
+    virtual ~THostLink() = default;
 };
 
 class TControl : public TComponent {
@@ -92,8 +100,8 @@ public:
     void InvalidateRect(const TRect& area);
     void Invalidate();
 
-    /// Host-owned data attached to the control (a widget), or null.
-    void* HostData = nullptr;
+    /// The host's link for this control (owned by the host), or null.
+    THostLink* HostLink = nullptr;
 
     /// The event property `name` of the class ("OnClick", "OnMouseDown",
     /// ...), or null if it has none of that name and kind. Form data binds
@@ -162,6 +170,12 @@ public:
     void SetAutoSize(bool v);
     bool Center = false;
     bool Stretch = false;
+    /// Where the picture shows, in client coordinates: the whole client area
+    /// when stretched (Stretch wins over Center), else the picture's own size
+    /// at the top-left corner or centred (half the difference, rounded toward
+    /// zero). Only the part inside the client area is visible. (0, 0, 0, 0)
+    /// without a bitmap to show. Every host lays the picture out by this.
+    [[nodiscard]] TRect PictureRect() const;
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
     static const TClassInfo StaticClassInfo;
@@ -266,19 +280,13 @@ private:
 /// when the method is unknown or does not fit the event.
 void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std::string_view event);
 
-namespace detail {
-template <class M>
-struct MemberOf;
-template <class C, class R, class... A>
-struct MemberOf<R (C::*)(A...)> {
-    using Class = C;
-};
-template <class C, class T>
-struct MemberOf<T* C::*> {
-    using Class = C;
-    using Type = T;
-};
+/// An event property ("OnClick"): its value binds through BindEvent.
+template <TPropName Name>
+constexpr TPropInfo EventProp() {
+    return {Name.View(), [](TComponent& c, const TPropValue& v, TReader& r) { BindEvent(c, v, r, Name.View()); }};
+}
 
+namespace detail {
 // Installs `handler(self)` in the event slot that `find` returns for the control.
 template <auto Method, class Slot, class FindSlot, class MakeHandler>
 bool BindMethod(TForm& form, TComponent& target, std::string_view event, FindSlot find, MakeHandler make) {
@@ -339,7 +347,7 @@ constexpr TFieldInfo FieldRef(std::string_view name) {
                           using Info = detail::MemberOf<decltype(Field)>;
                           auto* self = dynamic_cast<typename Info::Class*>(&form);
                           if (!self) return;
-                          auto* typed = dynamic_cast<typename Info::Type*>(component);
+                          auto* typed = dynamic_cast<typename Info::Type>(component);
                           if (component && !typed)
                               throw EInvalidOperation("Field " + std::string(component->Name) +
                                                       " does not fit its component's class");

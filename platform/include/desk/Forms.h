@@ -24,6 +24,18 @@ class TApplication;
 /// set it false to be called again as soon as the queue is empty.
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 
+/// The clock counts in days; these convert a span of it (the same arithmetic
+/// everywhere, so that results agree to the last bit).
+inline constexpr double kSecondsPerDay = 24.0 * 60.0 * 60.0;
+template <class T>
+[[nodiscard]] constexpr T DaysToSeconds(T days) {
+    return days * 24 * 60 * 60;
+}
+template <class T>
+[[nodiscard]] constexpr T SecondsToDays(T seconds) {
+    return seconds / 60 / 60 / 24;
+}
+
 /// Source of the clock `Time`.
 class IClock {
 public:
@@ -53,7 +65,7 @@ public:
     explicit TManualClock(double days = 0.5) : now_(days) {}
     [[nodiscard]] double Now() override { return now_; }
     void Set(double days) { now_ = days; }
-    void AdvanceSeconds(double s) { now_ += s / 60 / 60 / 24; }
+    void AdvanceSeconds(double s) { now_ += SecondsToDays(s); }
 
 private:
     double now_;

@@ -1,7 +1,20 @@
-// Hooks for tests: which of its code paths the desktop layer runs.
+// Hooks for tests and benchmarks: not part of what a program uses.
 #pragma once
 
-namespace desk::hooks {
+#include "desk/Graphics.h"
+
+namespace desk {
+
+/// Changes a system colour (as a change of the desktop's theme would).
+void SetSysColor(int index, TColor rgb);
+
+/// Changes the display format for bitmaps created from now on (tests use the
+/// 16-bit format to prove that colour matching is exact where storage is lossy).
+void SetDisplayFormat(TPixelFormat format);
+
+/// The plain per-pixel reference of StretchBlt: same contract, no fast paths.
+TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                          int sh, TCopyMode rop);
 
 /// The sprite walks the raster core uses on this machine: "avx2", or
 /// "baseline" for the portable loops. Chosen at the first sprite blit:
@@ -9,4 +22,4 @@ namespace desk::hooks {
 /// that tests and fuzzers check it on a CPU that has AVX2.
 [[nodiscard]] const char* SpriteWalks();
 
-}  // namespace desk::hooks
+}  // namespace desk

@@ -105,6 +105,10 @@ struct TSprRectPair {
 /// Rectangle from four values; "Range check error" if one does not fit.
 [[nodiscard]] TRect Rect(long long left, long long top, long long right, long long bottom);
 
+/// The same pixels with left <= right and top <= bottom (a reversed rectangle,
+/// as a mirrored drawing rectangle is, covers the pixels between its edges).
+[[nodiscard]] TRect NormalisedRect(const TRect& r);
+
 /// True for a rectangle with no area: right <= left or bottom <= top
 /// (reversed rectangles count as empty here).
 [[nodiscard]] bool IsRectEmpty(const TRect& r);

@@ -4,6 +4,8 @@
 #include "Clip.h"
 #include "Rop.h"
 
+#include "desk/Testing.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>

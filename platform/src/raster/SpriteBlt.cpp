@@ -60,7 +60,7 @@ const SpriteWalkTable& Walks() {
 
 }  // namespace
 
-const char* hooks::SpriteWalks() { return &Walks() == &kSpriteWalksPlain ? "baseline" : "avx2"; }
+const char* SpriteWalks() { return &Walks() == &kSpriteWalksPlain ? "baseline" : "avx2"; }
 
 TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image) {
     const TPixelFormat f = dst.PixelFormat();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "HeadlessHost.h"
+#include "SceneCheck.h"
 #include "ZynSpBg.h"
 #include "ZynSprt.h"
 
@@ -88,11 +89,10 @@ protected:
     [[nodiscard]] std::string Order() const;
 };
 
-/// The full recomposite of a stage: its background copy, then every listed
-/// sprite that is on the stage, drawn through its mask (AND) and image (OR)
-/// at SprDrawRect, in list order.
+/// The full recomposite of a stage (zyncheck::TRecomposite::Draw).
 [[nodiscard]] desk::TBitmap Recomposite(const zyn::TZynSpriteBgr& stage);
-/// The visible picture equals the recomposite in every pixel.
+/// The stage shows a bitmap and it equals the recomposite in every pixel
+/// (zyncheck::TRecomposite::PictureFault, the frame check).
 [[nodiscard]] ::testing::AssertionResult MatchesRecomposite(zyn::TZynSpriteBgr& stage);
 /// Two bitmaps hold the same stored values in their common area.
 [[nodiscard]] ::testing::AssertionResult SamePixels(const desk::TBitmap& a, const desk::TBitmap& b);

@@ -19,6 +19,24 @@ std::string ListFault(const zyn::TZynSpriteBgr& stage) {
     return {};
 }
 
+const desk::TBitmap& TRecomposite::Draw(const zyn::TZynSpriteBgr& stage) {
+    const desk::TBitmap& back = *stage.BgrBackBitmap;
+    if (scratch_.PixelFormat() != back.PixelFormat()) scratch_.SetPixelFormat(back.PixelFormat());
+    scratch_.SetSize(back.Width(), back.Height());
+    desk::TCanvas& canvas = scratch_.Canvas();
+    canvas.CopyMode = desk::SRCCOPY;
+    canvas.Draw(0, 0, back);
+    for (int i = 1; i <= stage.BgrSpriteCount; ++i) {
+        const zyn::TZynSprite* s = stage.BgrSprites[i];
+        if (!s || !s->SprOnStage || !s->SprMask || !s->SprImage) continue;
+        canvas.CopyMode = desk::SRCAND;
+        canvas.StretchDraw(s->SprDrawRect, *s->SprMask);
+        canvas.CopyMode = desk::SRCPAINT;
+        canvas.StretchDraw(s->SprDrawRect, *s->SprImage);
+    }
+    return scratch_;
+}
+
 std::string TRecomposite::PictureFault(zyn::TZynSpriteBgr& stage) {
     const desk::TBitmap* back = stage.BgrBackBitmap.get();
     if (!back) return "the stage has no background copy";
@@ -30,20 +48,7 @@ std::string TRecomposite::PictureFault(zyn::TZynSpriteBgr& stage) {
         visible->PixelFormat() != back->PixelFormat())
         return "the visible picture and the background copy differ in size or format";
 
-    if (scratch_.PixelFormat() != back->PixelFormat()) scratch_.SetPixelFormat(back->PixelFormat());
-    scratch_.SetSize(back->Width(), back->Height());
-    desk::TCanvas& canvas = scratch_.Canvas();
-    canvas.CopyMode = desk::SRCCOPY;
-    canvas.Draw(0, 0, *back);
-    for (int i = 1; i <= stage.BgrSpriteCount; ++i) {
-        const zyn::TZynSprite* s = stage.BgrSprites[i];
-        if (!s || !s->SprOnStage || !s->SprMask || !s->SprImage) continue;
-        canvas.CopyMode = desk::SRCAND;
-        canvas.StretchDraw(s->SprDrawRect, *s->SprMask);
-        canvas.CopyMode = desk::SRCPAINT;
-        canvas.StretchDraw(s->SprDrawRect, *s->SprImage);
-    }
-
+    static_cast<void>(Draw(stage));
     const auto rowBytes = static_cast<std::size_t>(visible->Stride());
     const std::byte* a = visible->Bits();
     const std::byte* b = std::as_const(scratch_).Bits();

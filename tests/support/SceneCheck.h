@@ -1,7 +1,8 @@
-// The checks that the fuzz target for the kit and the ORBIX3 soak make after
-// every step: the stage's list is consistent, and the visible picture equals
-// the full recomposite of the scene. Free of any test framework; a check
-// answers with an empty text when it holds, else with what is wrong.
+// The checks made after every frame by the kit's tests, the fuzz target for
+// the kit and the ORBIX3 soak: the stage's list is consistent, and the visible
+// picture equals the full recomposite of the scene (the one frame check).
+// Free of any test framework; a check answers with an empty text when it
+// holds, else with what is wrong.
 #pragma once
 
 #include "ZynSpBg.h"
@@ -20,6 +21,11 @@ namespace zyncheck {
 /// check per frame allocates nothing once the scratch has its size.
 class TRecomposite {
 public:
+    /// The full recomposite: the background copy with every listed sprite
+    /// that is on the stage drawn through its mask (AND) and image (OR) at its
+    /// SprDrawRect, in list order. The stage must have a background copy; the
+    /// result lives until the next call.
+    [[nodiscard]] const desk::TBitmap& Draw(const zyn::TZynSpriteBgr& stage);
     /// The visible picture against the background copy with every listed
     /// sprite that is on the stage drawn through its mask (AND) and image (OR)
     /// at its SprDrawRect, in list order. Empty when every pixel agrees.

@@ -149,17 +149,8 @@ std::string KitTest::Order() const {
 // Recomposite
 
 TBitmap Recomposite(const zyn::TZynSpriteBgr& stage) {
-    TBitmap out(*stage.BgrBackBitmap);
-    desk::TCanvas& canvas = out.Canvas();
-    for (int i = 1; i <= stage.BgrSpriteCount; ++i) {
-        const zyn::TZynSprite* s = stage.BgrSprites[i];
-        if (!s->SprOnStage || !s->SprMask || !s->SprImage) continue;
-        canvas.CopyMode = desk::SRCAND;
-        canvas.StretchDraw(s->SprDrawRect, *s->SprMask);
-        canvas.CopyMode = desk::SRCPAINT;
-        canvas.StretchDraw(s->SprDrawRect, *s->SprImage);
-    }
-    return out;
+    zyncheck::TRecomposite recomposite;
+    return TBitmap(recomposite.Draw(stage));
 }
 
 ::testing::AssertionResult SamePixels(const TBitmap& a, const TBitmap& b) {
@@ -190,9 +181,11 @@ TBitmap Recomposite(const zyn::TZynSpriteBgr& stage) {
 }
 
 ::testing::AssertionResult MatchesRecomposite(zyn::TZynSpriteBgr& stage) {
-    const TBitmap* visible = stage.Picture().Bitmap();
-    if (!visible) return ::testing::AssertionFailure() << "the stage shows no bitmap";
-    return SamePixels(*visible, Recomposite(stage));
+    if (!stage.Picture().Bitmap()) return ::testing::AssertionFailure() << "the stage shows no bitmap";
+    zyncheck::TRecomposite recomposite;
+    const std::string fault = recomposite.PictureFault(stage);
+    if (fault.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << fault;
 }
 
 }  // namespace kittest

@@ -1,0 +1,94 @@
+// Colours and pixel formats.
+//
+// A colour is an RGB value or names a system or palette colour; a pixel format
+// says how a bitmap stores the display colour nearest to it.
+#pragma once
+
+#include <cstdint>
+
+namespace desk {
+
+// ---------------------------------------------------------------------------
+// Colours
+
+/// Colour value: 0x00BBGGRR for RGB colours (0 is black); -1 .. -21 name the
+/// system colours, resolved to their current RGB value where they are used;
+/// 0x01000000 + i names entry i of the system palette and 0x02BBGGRR a
+/// palette-relative RGB value. Valid range -21 .. 0x02FFFFFF.
+using TColor = std::int32_t;
+
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clMaroon = 0x000080;
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clOlive = 0x008080;
+inline constexpr TColor clNavy = 0x800000;
+inline constexpr TColor clPurple = 0x800080;
+inline constexpr TColor clTeal = 0x808000;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clLime = 0x00FF00;
+inline constexpr TColor clYellow = 0x00FFFF;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clFuchsia = 0xFF00FF;
+inline constexpr TColor clAqua = 0xFFFF00;
+inline constexpr TColor clWhite = 0xFFFFFF;
+
+// The 21 system colours, in the order of the desktop's colour indices.
+inline constexpr TColor clScrollBar = -1;
+inline constexpr TColor clBackground = -2;
+inline constexpr TColor clActiveCaption = -3;
+inline constexpr TColor clInactiveCaption = -4;
+inline constexpr TColor clMenu = -5;
+inline constexpr TColor clWindow = -6;
+inline constexpr TColor clWindowFrame = -7;
+inline constexpr TColor clMenuText = -8;
+inline constexpr TColor clWindowText = -9;
+inline constexpr TColor clCaptionText = -10;
+inline constexpr TColor clActiveBorder = -11;
+inline constexpr TColor clInactiveBorder = -12;
+inline constexpr TColor clAppWorkSpace = -13;
+inline constexpr TColor clHighlight = -14;
+inline constexpr TColor clHighlightText = -15;
+inline constexpr TColor clBtnFace = -16;
+inline constexpr TColor clBtnShadow = -17;
+inline constexpr TColor clGrayText = -18;
+inline constexpr TColor clBtnText = -19;
+inline constexpr TColor clInactiveCaptionText = -20;
+inline constexpr TColor clBtnHighlight = -21;
+
+inline constexpr TColor clMinColor = -21;
+inline constexpr TColor clMaxColor = 0x02FFFFFF;
+
+/// "Range check error" unless c lies in clMinColor .. clMaxColor.
+void CheckColor(TColor c);
+/// The RGB value (0x00BBGGRR) of c, system and palette colours resolved.
+/// "Range check error" for a value outside the colour range.
+[[nodiscard]] TColor ColorToRGB(TColor c);
+/// Current RGB value of system colour `index` (0 .. 20, i.e. -1 - clXxx).
+[[nodiscard]] TColor GetSysColor(int index);
+/// Puts every system colour back to its classic default.
+void ResetSysColors();
+
+// ---------------------------------------------------------------------------
+// Pixel formats
+
+enum class TPixelFormat : std::uint8_t {
+    pf32bit,  ///< 0x00RRGGBB in a 32-bit word; the top byte is always 0
+    pf16bit,  ///< 5-6-5 RGB in a 16-bit word
+};
+
+/// Format of the display; new bitmaps take it. 32-bit unless changed.
+[[nodiscard]] TPixelFormat DisplayFormat();
+
+/// Bytes per pixel of a format.
+[[nodiscard]] constexpr int BytesPerPixel(TPixelFormat f) { return f == TPixelFormat::pf32bit ? 4 : 2; }
+/// The stored value of the display colour nearest to RGB colour `rgb`
+/// (0x00BBGGRR) in format f. All bits set is white, 0 is black.
+[[nodiscard]] std::uint32_t NearestPixel(TPixelFormat f, TColor rgb);
+/// The RGB colour (0x00BBGGRR) of stored value `pixel` in format f.
+[[nodiscard]] TColor PixelToRGB(TPixelFormat f, std::uint32_t pixel);
+/// The stored value with every bit of the format set (white).
+[[nodiscard]] constexpr std::uint32_t AllBits(TPixelFormat f) { return f == TPixelFormat::pf32bit ? 0x00FFFFFFu : 0xFFFFu; }
+
+}  // namespace desk
