@@ -8,7 +8,9 @@
 #include "desk/Forms.h"
 #include "desk/Graphics.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace zynbench {
@@ -40,6 +42,41 @@ public:
 private:
     double start_ = 0.0;
 };
+
+/// Memory for the floors at a fixed alignment, so that their figures do not
+/// move with where the allocator puts them: a source starts on a 4 KB
+/// boundary, a target kTargetOffset bytes past one.
+class TFloorBuffer {
+public:
+    /// Stated in bench/results.md.
+    static constexpr std::size_t kTargetOffset = 256;
+    enum class TRole { Source, Target };
+    TFloorBuffer(std::size_t bytes, TRole role);
+    [[nodiscard]] std::byte* Data() const { return data_; }
+    [[nodiscard]] std::size_t Size() const { return bytes_; }
+
+private:
+    struct TFree {
+        void operator()(std::byte* p) const;
+    };
+    std::unique_ptr<std::byte, TFree> block_;
+    std::byte* data_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
+/// A contiguous copy of `bytes` (a multiple of 4): 32-byte AVX2 moves where the
+/// processor has them, memcpy otherwise. The packed floor.
+void PackedCopy(std::byte* dst, const std::byte* src, std::size_t bytes);
+/// A contiguous store of `bytes` (a multiple of 4) of one pixel value, AVX2
+/// where the processor has it. The store floor.
+void PackedStore(std::byte* dst, std::uint32_t pixel, std::size_t bytes);
+/// Whether PackedCopy and PackedStore use AVX2 on this processor.
+[[nodiscard]] bool FloorsUseAvx2();
+
+/// The sampling rule of the kit's copies: the source index that destination
+/// index i of an extent `dst` wide samples from one `src` wide, counted from
+/// the far end when mirrored.
+[[nodiscard]] int KitSample(int i, int src, int dst, bool mirror);
 
 /// A picture decoded from PNG bytes in the display format.
 [[nodiscard]] desk::TBitmap Decode(std::span<const std::uint8_t> png);

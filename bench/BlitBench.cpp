@@ -1,6 +1,7 @@
 // The sprite blit (the stage's BlitSprite: AND with the mask, then OR with the
-// image) beside a memcpy of the same destination bytes, pixman, QPainter and
-// SDL2, on the same pixels.
+// image) beside its floors (a memcpy of the destination rectangle, a packed
+// copy of the sprite's opaque pixels, a store of the pixels a scaled blit
+// writes), pixman, QPainter and SDL2, on the same pixels.
 //
 // Every peer composites the sprite's picture with its transparent colour onto
 // the same background: pixman and QPainter as a premultiplied picture with
@@ -60,6 +61,8 @@ constexpr TBlitCase kCases[] = {
     {"240x180_x0.1", true, 0.1, false, false},
     {"240x180_mirror_x", true, 1.0, true, false},
     {"240x180_mirror_y", true, 1.0, false, true},
+    // The comet as ORBIX3 starts: twice its size, mirrored both ways.
+    {"64x64_x2_mirror_xy", false, 2.0, true, true},
 };
 
 /// Where a case draws: the normalised destination box and the mirroring.
@@ -185,8 +188,8 @@ private:
 
 class TQtPeer final : public TPeer {
 public:
-    /// Mirroring by the painter's transform, or by drawing a mirrored copy
-    /// made for each call (QImage::mirrored).
+    /// Mirroring by the painter's transform, or by drawing a mirrored copy of
+    /// the picture made once beforehand (as a program would keep it).
     explicit TQtPeer(bool mirroredCopy) : mirroredCopy_(mirroredCopy) {}
     void Setup(const TBitmap& picture, std::uint32_t key, TBitmap& dst, const TGeometry& g) override {
         painter_.reset();
@@ -194,6 +197,7 @@ public:
         pixels_ = Premultiplied(picture, key);
         src_ = QImage(reinterpret_cast<const uchar*>(pixels_.data()), g.sw, g.sh, g.sw * 4,
                       QImage::Format_ARGB32_Premultiplied);
+        if (mirroredCopy_) src_ = src_.mirrored(g.mirrorX, g.mirrorY);
         dst_ = QImage(reinterpret_cast<uchar*>(Pixels(dst)), dst.Width(), dst.Height(), dst.Width() * 4,
                       QImage::Format_RGB32);
         painter_ = std::make_unique<QPainter>(&dst_);
@@ -203,11 +207,13 @@ public:
                                               g.mirrorX ? g.x + g.w : g.x, g.mirrorY ? g.y + g.h : g.y));
     }
     void Blit() override {
-        if (mirroredCopy_ && (g_.mirrorX || g_.mirrorY)) {
-            painter_->drawImage(QPoint(g_.x, g_.y), src_.mirrored(g_.mirrorX, g_.mirrorY));
-        } else if (g_.mirrorX || g_.mirrorY) {
-            painter_->drawImage(QPoint(0, 0), src_);
-        } else if (g_.Plain()) {
+        const bool scaled = g_.w != g_.sw || g_.h != g_.sh;
+        if (!mirroredCopy_ && (g_.mirrorX || g_.mirrorY)) {
+            if (scaled)
+                painter_->drawImage(QRect(0, 0, g_.w, g_.h), src_);
+            else
+                painter_->drawImage(QPoint(0, 0), src_);
+        } else if (!scaled) {
             painter_->drawImage(QPoint(g_.x, g_.y), src_);
         } else {
             painter_->drawImage(QRect(g_.x, g_.y, g_.w, g_.h), src_);
@@ -281,12 +287,6 @@ private:
     desk::TRect rect_;
     zyn::TZynSpriteBgr stage_{nullptr};
 };
-
-/// The kit's sampling of destination index i of an extent.
-int KitSample(int i, int src, int dst, bool mirror) {
-    const int j = static_cast<int>((2LL * i + 1) * src / (2LL * dst));
-    return mirror ? src - 1 - j : j;
-}
 
 /// How a peer samples: for each destination column and row of the box, the
 /// source column and row (-1 where it draws nothing). Probed with a picture
@@ -435,21 +435,71 @@ void RunKit(benchmark::State& state, const TBlitCase& c) {
     state.SetLabel("same pixels as the reference");
 }
 
-/// The physical floor: a memcpy of the destination box's rows, from a copy of
-/// the background into the destination.
+/// The rectangle floor: a memcpy of the destination box's rows, from a copy
+/// of the background into a surface of the same size, both at the floors'
+/// fixed alignment.
 void RunMemcpy(benchmark::State& state, const TBlitCase& c) {
     const TGeometry g = GeometryOf(c);
-    TBitmap dst(Background());
-    const TBitmap& src = Background();
+    const TBitmap& background = Background();
+    const auto stride = static_cast<std::size_t>(background.Stride());
+    const std::size_t size = stride * static_cast<std::size_t>(background.Height());
+    const TFloorBuffer src(size, TFloorBuffer::TRole::Source), dst(size, TFloorBuffer::TRole::Target);
+    std::memcpy(src.Data(), background.Bits(), size);
     const auto bytes = static_cast<std::size_t>(g.w) * 4;
-    const TBitmap::TPixelWrite write = dst.WritePixels();
     for (auto _ : state) {
-        for (int y = g.y; y < g.y + g.h; ++y)
-            std::memcpy(write.Bits() + static_cast<std::ptrdiff_t>(y) * dst.Stride() + g.x * 4,
-                        src.Bits() + static_cast<std::ptrdiff_t>(y) * src.Stride() + g.x * 4, bytes);
+        for (int y = g.y; y < g.y + g.h; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(g.x) * 4;
+            std::memcpy(dst.Data() + at, src.Data() + at, bytes);
+        }
         benchmark::ClobberMemory();
     }
     state.counters["bytes"] = static_cast<double>(bytes) * g.h;
+}
+
+/// The destination pixels a case writes: those whose sample (the kit's rule)
+/// is not the transparent colour.
+long long OpaqueDestinationPixels(const TBlitCase& c) {
+    const zyn::TZynSprite& sprite = Sprites().Of(c);
+    const TBitmap& picture = *sprite.SprSpriteBitmap;
+    const std::uint32_t key = KeyOf(sprite);
+    const TGeometry g = GeometryOf(c);
+    long long n = 0;
+    for (int j = 0; j < g.h; ++j)
+        for (int i = 0; i < g.w; ++i)
+            if (picture.RawPixel(KitSample(i, g.sw, g.w, g.mirrorX), KitSample(j, g.sh, g.h, g.mirrorY)) != key) ++n;
+    return n;
+}
+
+/// The packed floor: a contiguous copy of exactly the sprite's opaque pixels
+/// (its picture's pixels other than the transparent colour, in row order).
+void RunPackedFloor(benchmark::State& state, const TBlitCase& c) {
+    const zyn::TZynSprite& sprite = Sprites().Of(c);
+    const TBitmap& picture = *sprite.SprSpriteBitmap;
+    const std::uint32_t key = KeyOf(sprite);
+    std::vector<std::uint32_t> opaque;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (const std::uint32_t p = picture.RawPixel(x, y); p != key) opaque.push_back(p);
+    const std::size_t bytes = opaque.size() * 4;
+    const TFloorBuffer src(bytes, TFloorBuffer::TRole::Source), dst(bytes, TFloorBuffer::TRole::Target);
+    std::memcpy(src.Data(), opaque.data(), bytes);
+    for (auto _ : state) {
+        PackedCopy(dst.Data(), src.Data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.counters["opaque_px"] = static_cast<double>(opaque.size());
+}
+
+/// The store floor: a contiguous store of as many pixels as the case writes.
+void RunStoreFloor(benchmark::State& state, const TBlitCase& c) {
+    const long long pixels = OpaqueDestinationPixels(c);
+    const auto bytes = static_cast<std::size_t>(pixels) * 4;
+    const TFloorBuffer dst(bytes, TFloorBuffer::TRole::Target);
+    for (auto _ : state) {
+        PackedStore(dst.Data(), 0x00336699u, bytes);
+        benchmark::ClobberMemory();
+    }
+    state.counters["opaque_px"] = static_cast<double>(pixels);
 }
 
 }  // namespace
@@ -461,6 +511,12 @@ void RegisterBlitBenchmarks() {
         const bool scaled = c.scale != 1.0;
         benchmark::RegisterBenchmark((base + "kit").c_str(), [&c](benchmark::State& s) { RunKit(s, c); });
         benchmark::RegisterBenchmark((base + "memcpy").c_str(), [&c](benchmark::State& s) { RunMemcpy(s, c); });
+        if (scaled)
+            benchmark::RegisterBenchmark((base + "store_floor").c_str(),
+                                         [&c](benchmark::State& s) { RunStoreFloor(s, c); });
+        else
+            benchmark::RegisterBenchmark((base + "packed_floor").c_str(),
+                                         [&c](benchmark::State& s) { RunPackedFloor(s, c); });
         benchmark::RegisterBenchmark((base + "pixman").c_str(), [&c](benchmark::State& s) {
             RunPeer(s, c, [] { return std::make_unique<TPixmanPeer>(); });
         });
@@ -468,7 +524,7 @@ void RegisterBlitBenchmarks() {
             RunPeer(s, c, [] { return std::make_unique<TQtPeer>(false); });
         });
         if (mirrored)
-            benchmark::RegisterBenchmark((base + "qpainter_mirrored_copy").c_str(), [&c](benchmark::State& s) {
+            benchmark::RegisterBenchmark((base + "qpainter_mirrored_cached").c_str(), [&c](benchmark::State& s) {
                 RunPeer(s, c, [] { return std::make_unique<TQtPeer>(true); });
             });
         // SDL2's surface blits cannot mirror.

@@ -1,6 +1,7 @@
 // Frames on the headless host: ORBIX3 at three moments of its scene, the same
-// frames recomposited over the whole stage, the memcpy floor of the bytes a
-// frame must touch, an average over one orbit, and frame cost against the
+// frames recomposited over the whole stage, the floor of the bytes a frame
+// must touch (a memcpy of the rectangles it erases and presents, a packed copy
+// of the pixels it blits), an average over one orbit, and frame cost against the
 // number of colliding sprites. Every frame benchmark counts the heap
 // allocations of its frames.
 #include "BenchSupport.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -32,13 +34,20 @@ constexpr double kDay = desk::kSecondsPerDay;
 
 /// The rectangles a frame copies: restored in the work buffer (erase), drawn
 /// into it (blit) and copied to the visible picture (present), clipped to
-/// the stage.
+/// the stage; and, per blit, the pixels it writes (those where the mask is
+/// black).
 struct TFrameAreas {
     std::vector<TRect> erase, blit, present;
+    std::vector<long long> blitOpaque;
     [[nodiscard]] long long Pixels() const {
         long long n = 0;
         for (const auto* list : {&erase, &blit, &present})
             for (const TRect& r : *list) n += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+        return n;
+    }
+    [[nodiscard]] long long OpaquePixels() const {
+        long long n = 0;
+        for (const long long v : blitOpaque) n += v;
         return n;
     }
 };
@@ -55,6 +64,21 @@ void Add(std::vector<TRect>& list, const TRect& r, int w, int h) {
     if (!desk::IsRectEmpty(c)) list.push_back(c);
 }
 
+/// Destination pixels inside a w by h stage that a blit of `mask` to `r`
+/// (reversed along a mirrored axis) writes: those sampling a black pixel.
+long long OpaqueInside(const desk::TBitmap& mask, const TRect& r, int w, int h) {
+    const int dw = std::abs(r.right - r.left), dh = std::abs(r.bottom - r.top);
+    const int left = std::min(r.left, r.right), top = std::min(r.top, r.bottom);
+    const bool mirrorX = r.right < r.left, mirrorY = r.bottom < r.top;
+    long long n = 0;
+    for (int j = std::max(0, -top); j < dh && top + j < h; ++j) {
+        const int row = KitSample(j, mask.Height(), dh, mirrorY);
+        for (int i = std::max(0, -left); i < dw && left + i < w; ++i)
+            if ((mask.RawPixel(KitSample(i, mask.Width(), dw, mirrorX), row) & 0xFFFFFFu) == 0) ++n;
+    }
+    return n;
+}
+
 /// Runs one frame through the host and notes what it touched.
 TFrameAreas ObservedFrame(desk::THeadlessHost& host, zyn::TZynSpriteBgr& stage) {
     TFrameAreas a;
@@ -65,7 +89,10 @@ TFrameAreas ObservedFrame(desk::THeadlessHost& host, zyn::TZynSpriteBgr& stage) 
     for (int i = 1; i <= stage.BgrSpriteCount; ++i) {
         const zyn::TZynSprite* s = stage.BgrSprites[i];
         if (!s) continue;
-        if (s->SprDrawn) Add(a.blit, s->SprDrawRect, w, h);
+        if (s->SprDrawn) {
+            Add(a.blit, s->SprDrawRect, w, h);
+            a.blitOpaque.push_back(OpaqueInside(*s->SprMask, s->SprDrawRect, w, h));
+        }
         const desk::TSprRectPair p = s->GetRects();
         TRect overlap, both;
         if (desk::IntersectRect(overlap, p.OldRect, p.NewRect)) {
@@ -79,28 +106,36 @@ TFrameAreas ObservedFrame(desk::THeadlessHost& host, zyn::TZynSpriteBgr& stage) 
     return a;
 }
 
-/// memcpy of every row of every rectangle, between two surfaces of the
-/// stage's size: the physical floor of a frame's copies.
-struct TFloor {
-    desk::TBitmap from, to;
-    explicit TFloor(int w, int h) : from(Noise(w, h, 1)), to(w, h, desk::TPixelFormat::pf32bit) {}
-    void Copy(const std::vector<TRect>& rects) {
-        const desk::TBitmap::TPixelWrite write = to.WritePixels();
-        std::byte* dst = write.Bits();
-        const std::byte* src = from.Bits();
-        for (const TRect& r : rects) {
-            const auto bytes = static_cast<std::size_t>(r.right - r.left) * 4;
-            for (int y = r.top; y < r.bottom; ++y) {
-                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * to.Stride() + r.left * 4;
-                std::memcpy(dst + at, src + at, bytes);
-            }
-        }
+/// The physical floor of a frame's copies, between buffers of the stage's
+/// size at the floors' fixed alignment: a memcpy of every row of every
+/// rectangle erased and presented, and for each blit a packed copy of the
+/// pixels it writes.
+class TFloor {
+public:
+    explicit TFloor(int w, int h)
+        : stride_(static_cast<std::size_t>(w) * 4), from_(stride_ * static_cast<std::size_t>(h), TFloorBuffer::TRole::Source),
+          to_(stride_ * static_cast<std::size_t>(h), TFloorBuffer::TRole::Target) {
+        const desk::TBitmap noise = Noise(w, h, 1);
+        std::memcpy(from_.Data(), noise.Bits(), from_.Size());
     }
     void Copy(const TFrameAreas& a) {
         Copy(a.erase);
-        Copy(a.blit);
+        for (const long long n : a.blitOpaque) PackedCopy(to_.Data(), from_.Data(), static_cast<std::size_t>(n) * 4);
         Copy(a.present);
     }
+
+private:
+    void Copy(const std::vector<TRect>& rects) {
+        for (const TRect& r : rects) {
+            const auto bytes = static_cast<std::size_t>(r.right - r.left) * 4;
+            for (int y = r.top; y < r.bottom; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(r.left) * 4;
+                std::memcpy(to_.Data() + at, from_.Data() + at, bytes);
+            }
+        }
+    }
+    std::size_t stride_;
+    TFloorBuffer from_, to_;
 };
 
 /// The same frame without the incremental bookkeeping: the whole stage
@@ -206,6 +241,7 @@ void RunMomentFloor(benchmark::State& state, TMoment m) {
         benchmark::ClobberMemory();
     }
     state.counters["touched_px"] = static_cast<double>(areas[0].Pixels() + areas[1].Pixels()) / 2;
+    state.counters["blit_opaque_px"] = static_cast<double>(areas[0].OpaquePixels() + areas[1].OpaquePixels()) / 2;
 }
 
 // ---------------------------------------------------------------------------
@@ -241,7 +277,7 @@ void RunOrbit(benchmark::State& state, bool recomposite) {
         static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kOrbitFrames);
 }
 
-/// The memcpy floor averaged over the same orbit.
+/// The floor averaged over the same orbit.
 void RunOrbitFloor(benchmark::State& state) {
     std::vector<TFrameAreas> frames;
     {
@@ -252,14 +288,27 @@ void RunOrbitFloor(benchmark::State& state) {
         }
     }
     TFloor floor(400, 400);
-    long long pixels = 0;
-    for (const TFrameAreas& f : frames) pixels += f.Pixels();
+    long long pixels = 0, opaque = 0, erased = 0, presented = 0;
+    const auto area = [](const std::vector<TRect>& list) {
+        long long n = 0;
+        for (const TRect& r : list) n += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+        return n;
+    };
+    for (const TFrameAreas& f : frames) {
+        pixels += f.Pixels();
+        opaque += f.OpaquePixels();
+        erased += area(f.erase);
+        presented += area(f.present);
+    }
     for (auto _ : state) {
         for (const TFrameAreas& f : frames) floor.Copy(f);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kOrbitFrames);
     state.counters["touched_px"] = static_cast<double>(pixels) / kOrbitFrames;
+    state.counters["blit_opaque_px"] = static_cast<double>(opaque) / kOrbitFrames;
+    state.counters["erase_px"] = static_cast<double>(erased) / kOrbitFrames;
+    state.counters["present_px"] = static_cast<double>(presented) / kOrbitFrames;
 }
 
 // ---------------------------------------------------------------------------
@@ -350,14 +399,14 @@ void RegisterFrameBenchmarks() {
         benchmark::RegisterBenchmark((base + "kit").c_str(), [m](benchmark::State& s) { RunMoment(s, m, false); });
         benchmark::RegisterBenchmark((base + "recomposite").c_str(),
                                      [m](benchmark::State& s) { RunMoment(s, m, true); });
-        benchmark::RegisterBenchmark((base + "memcpy_floor").c_str(),
+        benchmark::RegisterBenchmark((base + "floor").c_str(),
                                      [m](benchmark::State& s) { RunMomentFloor(s, m); });
     }
     benchmark::RegisterBenchmark("orbit/kit", [](benchmark::State& s) { RunOrbit(s, false); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orbit/recomposite", [](benchmark::State& s) { RunOrbit(s, true); })
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("orbit/memcpy_floor", RunOrbitFloor)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit/floor", RunOrbitFloor)->Unit(benchmark::kMillisecond);
 
     const std::vector<std::int64_t> counts = {1, 2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
     const std::pair<const char*, TPart> parts[] = {

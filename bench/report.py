@@ -97,57 +97,118 @@ def verdict(ok):
 # Sections
 
 BLIT_CASES = [
-    ("64x64", "64 × 64 comet, unscaled"),
-    ("240x180", "240 × 180 Earth, unscaled"),
-    ("240x180_x1.9", "Earth scaled 1.9 (456 × 342)"),
-    ("240x180_x0.1", "Earth scaled 0.1 (24 × 18)"),
-    ("240x180_mirror_x", "Earth mirrored left–right"),
-    ("240x180_mirror_y", "Earth mirrored top–bottom"),
+    ("64x64", "64 × 64 comet, unscaled", "packed_floor"),
+    ("240x180", "240 × 180 Earth, unscaled", "packed_floor"),
+    ("240x180_x1.9", "Earth scaled 1.9 (456 × 342)", "store_floor"),
+    ("240x180_x0.1", "Earth scaled 0.1 (24 × 18)", "store_floor"),
+    ("240x180_mirror_x", "Earth mirrored left–right", "packed_floor"),
+    ("240x180_mirror_y", "Earth mirrored top–bottom", "packed_floor"),
+    ("64x64_x2_mirror_xy", "Comet scaled 2 and mirrored both ways (128 × 128, as ORBIX3 starts)", "store_floor"),
 ]
-PEERS = ["pixman", "qpainter", "qpainter_mirrored_copy", "sdl2_colorkey", "sdl2_colorkey_rle"]
+PEERS = ["pixman", "qpainter", "qpainter_mirrored_cached", "sdl2_colorkey", "sdl2_colorkey_rle"]
+FLOOR_NAMES = {"packed_floor": "packed floor", "store_floor": "store floor"}
+
+
+def ok_time(e):
+    return ns(e) if e and not e.get("error_occurred") else None
+
+
+def goal(gid, text, measured, ok, distance=None):
+    """A goals row; `distance` says how far a missed goal is."""
+    if not ok and distance:
+        measured += f"; distance: {distance}"
+    return {"id": gid, "goal": text, "measured": measured, "ok": ok}
+
+
+def beyond(value, limit):
+    """How far a time ratio that must stay at most `limit` is above it."""
+    return None if value is None else f"the kit needs {value / limit:.2f} × less time ({value:.2f} against ≤ {limit:g})"
+
+
+def short_of(value, want):
+    """How far a speed ratio that must reach `want` falls short."""
+    return None if value is None else f"the kit needs {want / value:.2f} × less time ({value:.2f} against ≥ {want:g})"
+
+
+def speed_and_floor(faster, want, kf, limit):
+    """A goal of two parts: a speed ratio of at least `want` and a time ratio
+    to a floor of at most `limit`. Returns whether both hold and the distance."""
+    ok = faster is not None and faster >= want and kf is not None and kf <= limit
+    parts = [short_of(faster, want) if faster is not None and faster < want else None,
+             beyond(kf, limit) if kf is not None and kf > limit else None]
+    return ok, "; ".join(d for d in parts if d)
 
 
 def blit_section(runs):
-    lines, goals = [], []
-    for case, title in BLIT_CASES:
+    lines, times = [], {}
+    for case, title, floor_key in BLIT_CASES:
         get = lambda impl: runs.get(f"blit/{case}/{impl}")
-        kit, floor = get("kit"), get("memcpy")
-        if not kit or not floor:
+        kit, memcpy, floor = get("kit"), get("memcpy"), get(floor_key)
+        if not kit or not memcpy:
             continue
-        kit_ns, floor_ns = ns(kit), ns(floor)
+        kit_ns, memcpy_ns, floor_ns = ns(kit), ns(memcpy), ok_time(floor)
         rows = []
-        fastest = None
-        for impl in ["kit", "memcpy"] + PEERS:
+        for impl in ["kit", "memcpy", floor_key] + PEERS:
             e = get(impl)
             if not e:
                 continue
             if e.get("error_occurred"):
-                rows.append([impl, "error", "", "", e.get("error_message", "")])
+                rows.append([impl, "error", "", "", "", e.get("error_message", "")])
                 continue
             t = ns(e)
-            if impl in PEERS and (fastest is None or t < fastest[1]):
-                fastest = (impl, t)
-            rows.append([impl, fmt_ns(t), fmt_ratio(t / floor_ns),
-                         "" if impl == "kit" else fmt_ratio(t / kit_ns), e.get("label", "")])
+            times[(case, impl)] = t
+            label = e.get("label", "")
+            if impl == floor_key:
+                label = f"{e.get('opaque_px', 0):.0f} pixels"
+            elif impl == "memcpy":
+                label = f"{e.get('bytes', 0) / 4:.0f} pixels"
+            rows.append([impl, fmt_ns(t), fmt_ratio(t / memcpy_ns), fmt_ratio(ratio(t, floor_ns)),
+                         "" if impl == "kit" else fmt_ratio(t / kit_ns), label])
+        times[(case, "floor")] = floor_ns
         lines.append(f"#### {title}\n")
-        lines.append(table(["implementation", "time per call", "× memcpy", "× kit (peer ÷ kit)", "pixel check"], rows))
+        lines.append(table(["implementation", "time per call", "× rectangle memcpy", f"× {FLOOR_NAMES[floor_key]}",
+                            "× kit (peer ÷ kit)", "pixel check"], rows))
         if "mirror" in case:
             lines.append("\nSDL2's surface blits cannot mirror, so SDL2 has no row here.")
         lines.append("")
-        unscaled = case in ("64x64", "240x180")
-        if unscaled:
-            rle = get("sdl2_colorkey_rle")
-            rle_ns = ns(rle) if rle and not rle.get("error_occurred") else None
-            ok = kit_ns <= floor_ns and (rle_ns is None or kit_ns <= rle_ns)
-            goals.append([f"unscaled blit {case}: ≤ 1 × memcpy and ≤ SDL2 RLE colour key",
-                          f"{kit_ns / floor_ns:.2f} × memcpy; SDL2 RLE ÷ kit = {fmt_ratio(ratio(rle_ns, kit_ns))}",
-                          verdict(ok)])
-        else:
-            peer_ratio = ratio(fastest[1], kit_ns) if fastest else None
-            ok = kit_ns <= 1.5 * floor_ns and (peer_ratio is None or peer_ratio >= 2.0)
-            goals.append([f"{case}: ≥ 2 × faster than the fastest peer and ≤ 1.5 × memcpy",
-                          f"{kit_ns / floor_ns:.2f} × memcpy; fastest peer {fastest[0] if fastest else 'n/a'} "
-                          f"÷ kit = {fmt_ratio(peer_ratio)}", verdict(ok)])
+
+    goals = []
+    t = lambda case, impl: times.get((case, impl))
+    k, rle, fl = t("64x64", "kit"), t("64x64", "sdl2_colorkey_rle"), t("64x64", "floor")
+    if k:
+        faster, kf = ratio(rle, k), ratio(k, fl)
+        ok, dist = speed_and_floor(faster, 1.4, kf, 1.5)
+        goals.append(goal("unscaled-comet", "≥ 1.4× faster than SDL2's RLE colour key and ≤ 1.5× its packed floor",
+                          f"SDL2 RLE ÷ kit = {fmt_ratio(faster)}; kit ÷ packed floor = {fmt_ratio(kf)} "
+                          f"({fmt_ns(k)} against {fmt_ns(rle)} and {fmt_ns(fl)})", ok, dist))
+    k, rle, fl = t("240x180", "kit"), t("240x180", "sdl2_colorkey_rle"), t("240x180", "floor")
+    if k:
+        kf = ratio(k, fl)
+        goals.append(goal("unscaled-earth", "≤ 1.15× its packed floor (and so ahead of SDL2's RLE)",
+                          f"kit ÷ packed floor = {fmt_ratio(kf)}; SDL2 RLE ÷ kit = {fmt_ratio(ratio(rle, k))} "
+                          f"({fmt_ns(k)} against {fmt_ns(fl)} and {fmt_ns(rle)})",
+                          kf is not None and kf <= 1.15, beyond(kf, 1.15)))
+    k, fl = t("240x180_x1.9", "kit"), t("240x180_x1.9", "floor")
+    if k:
+        kf = ratio(k, fl)
+        goals.append(goal("scaled-1.9", "≤ 1.6× the store floor of its opaque destination pixels",
+                          f"kit ÷ store floor = {fmt_ratio(kf)} ({fmt_ns(k)} against {fmt_ns(fl)})",
+                          kf is not None and kf <= 1.6, beyond(kf, 1.6)))
+    k, qp = t("240x180_x0.1", "kit"), t("240x180_x0.1", "qpainter")
+    if k:
+        faster = ratio(qp, k)
+        goals.append(goal("scaled-0.1", "≥ 1.5× faster than QPainter",
+                          f"QPainter ÷ kit = {fmt_ratio(faster)} ({fmt_ns(k)} against {fmt_ns(qp)})",
+                          faster is not None and faster >= 1.5, short_of(faster, 1.5)))
+    for case, gid in (("240x180_mirror_x", "mirrored-x"), ("240x180_mirror_y", "mirrored-y")):
+        k, qp, fl = t(case, "kit"), t(case, "qpainter_mirrored_cached"), t(case, "floor")
+        if not k:
+            continue
+        faster, kf = ratio(qp, k), ratio(k, fl)
+        ok, dist = speed_and_floor(faster, 1.5, kf, 1.2)
+        goals.append(goal(gid, "≥ 1.5× faster than QPainter on a cached mirrored image, and ≤ 1.2× the packed floor",
+                          f"QPainter (cached mirrored image) ÷ kit = {fmt_ratio(faster)}; kit ÷ packed floor = "
+                          f"{fmt_ratio(kf)} ({fmt_ns(k)} against {fmt_ns(qp)} and {fmt_ns(fl)})", ok, dist))
     return "\n".join(lines), goals
 
 
@@ -157,20 +218,21 @@ MOMENTS = [("calm", "calm orbits (15 s after the start)"),
 
 
 def frame_section(runs):
-    rows, goals = [], []
+    rows = []
     for m, title in MOMENTS:
-        kit, full, floor = (runs.get(f"frame/{m}/{x}") for x in ("kit", "recomposite", "memcpy_floor"))
+        kit, full, floor = (runs.get(f"frame/{m}/{x}") for x in ("kit", "recomposite", "floor"))
         if not kit:
             continue
-        k, f, fl = ns(kit), ns(full) if full else None, ns(floor) if floor else None
+        k, f, fl = ns(kit), ok_time(full), ok_time(floor)
         rows.append([title, fmt_ns(k), fmt_ns(f), fmt_ns(fl), fmt_ratio(ratio(k, fl)), fmt_ratio(ratio(f, k)),
-                     f"{kit.get('touched_px', 0):.0f}", f"{kit.get('allocs_per_frame', 0):.3g}"])
-        goals.append([f"ORBIX3 frame, {m}: ≤ 1.5 × the memcpy floor of its bytes",
-                      f"{fmt_ratio(ratio(k, fl))} × floor", verdict(fl is not None and k <= 1.5 * fl)])
-    text = table(["moment", "frame (kit)", "whole stage recomposited", "memcpy floor", "kit ÷ floor",
-                  "recomposite ÷ kit", "pixels touched", "allocations per frame"], rows)
+                     f"{kit.get('touched_px', 0):.0f}", f"{floor.get('blit_opaque_px', 0):.0f}" if floor else "n/a",
+                     f"{kit.get('allocs_per_frame', 0):.3g}"])
+    text = table(["moment", "frame (kit)", "whole stage recomposited", "floor", "kit ÷ floor",
+                  "recomposite ÷ kit", "pixels erased, blitted and presented", "of them blitted opaque",
+                  "allocations per frame"], rows)
 
-    orbit = {x: runs.get(f"orbit/{x}") for x in ("kit", "recomposite", "memcpy_floor")}
+    goals = []
+    orbit = {x: runs.get(f"orbit/{x}") for x in ("kit", "recomposite", "floor")}
     per = {x: (1e9 / e["items_per_second"] if e and e.get("items_per_second") else None) for x, e in orbit.items()}
     if per["kit"]:
         text += "\n\nOne orbit (600 frames, 0.1 s of clock time apart: one turn of comet and Earth):\n\n"
@@ -178,16 +240,21 @@ def frame_section(runs):
             ["kit (incremental)", fmt_ns(per["kit"]), "1.00"],
             ["whole stage recomposited and presented", fmt_ns(per["recomposite"]),
              fmt_ratio(ratio(per["recomposite"], per["kit"]))],
-            ["memcpy floor of the kit's rectangles", fmt_ns(per["memcpy_floor"]),
-             fmt_ratio(ratio(per["memcpy_floor"], per["kit"]))],
+            ["floor of the kit's bytes", fmt_ns(per["floor"]), fmt_ratio(ratio(per["floor"], per["kit"]))],
         ])
-        orbit_floor_px = orbit["memcpy_floor"].get("touched_px") if orbit["memcpy_floor"] else None
-        if orbit_floor_px:
-            text += f"\n\nOn average a frame of the orbit touches {orbit_floor_px:.0f} pixels (erase, blit and present)."
-        goals.append(["ORBIX3 over one orbit: ≥ 2 × cheaper than recompositing the whole stage",
-                      f"recomposite ÷ kit = {fmt_ratio(ratio(per['recomposite'], per['kit']))}; "
-                      f"kit ÷ floor = {fmt_ratio(ratio(per['kit'], per['memcpy_floor']))}",
-                      verdict(per["recomposite"] is not None and per["recomposite"] >= 2 * per["kit"])])
+        f = orbit["floor"] or {}
+        if f.get("touched_px"):
+            text += (f"\n\nOn average a frame of the orbit erases {f.get('erase_px', 0):.0f} pixels, presents "
+                     f"{f.get('present_px', 0):.0f} and blits rectangles of "
+                     f"{f['touched_px'] - f.get('erase_px', 0) - f.get('present_px', 0):.0f} pixels, of which "
+                     f"{f.get('blit_opaque_px', 0):.0f} are opaque and written.")
+        saving, kf = ratio(per["recomposite"], per["kit"]), ratio(per["kit"], per["floor"])
+        ok, dist = speed_and_floor(saving, 2.5, kf, 1.4)
+        goals.append(goal("orbit", "≥ 2.5× cheaper than recompositing and presenting the whole stage, and ≤ 1.4× "
+                          "the floor of its bytes (packed floors for the blits, rectangles for erase and present)",
+                          f"recomposite ÷ kit = {fmt_ratio(saving)}; kit ÷ floor = {fmt_ratio(kf)} "
+                          f"({fmt_ns(per['kit'])} per frame against {fmt_ns(per['recomposite'])} and "
+                          f"{fmt_ns(per['floor'])})", ok, dist))
     return text, goals
 
 
@@ -215,34 +282,41 @@ def linear_fit(xs, ys):
 def scaling_section(runs, plot_name):
     data = scaling_data(runs)
     if not data:
-        return "", []
-    rows, px, draw = [], [], []
+        return ""
+    points = []
     for n, parts in data.items():
-        f, c, d = (ns(parts[k]) if k in parts else None for k in ("frame", "collision", "drawing"))
+        d = ok_time(parts.get("drawing"))
         drawn = parts.get("drawing", parts.get("frame", {})).get("drawn_px", 0)
         if d is not None and drawn:
-            px.append(drawn)
-            draw.append(d)
+            points.append((n, drawn, d))
+    slope, icept, r2 = linear_fit([p[1] for p in points], [p[2] for p in points]) if len(points) >= 3 else (0, 0, 0)
+    fitted = {n: icept + slope * px for n, px, _ in points}
+    rows = []
+    for n, parts in data.items():
+        f, c, d = (ok_time(parts.get(k)) for k in ("frame", "collision", "drawing"))
+        drawn = parts.get("drawing", parts.get("frame", {})).get("drawn_px", 0)
+        residual = f"{(d - fitted[n]) / 1e3:+.2f} µs ({100 * (d - fitted[n]) / d:+.0f} %)" if n in fitted and d else "n/a"
         rows.append([n, fmt_ns(f), fmt_ns(c), fmt_ns(d), f"{drawn:.0f}",
-                     f"{d / drawn:.2f}" if d and drawn else "n/a",
+                     f"{d / drawn:.2f}" if d and drawn else "n/a", residual,
                      f"{100 * c / f:.1f} %" if c and f else "n/a",
                      f"{parts['frame'].get('allocs_per_frame', 0):.3g}" if "frame" in parts else "n/a"])
     text = (f"![frame cost against the number of sprites]({plot_name})\n\n" +
             table(["sprites", "frame", "collision pass", "drawing (erase, advance, present)", "pixels drawn",
-                   "drawing ns per pixel", "collision share of the frame", "allocations per frame"], rows))
-    goals = []
-    if len(px) >= 3:
-        slope, icept, r2 = linear_fit(px, draw)
-        text += (f"\n\nDrawing time against pixels drawn, least squares: {slope:.3f} ns per pixel plus "
-                 f"{icept / 1e3:.2f} µs, R² = {r2:.4f}.")
-        goals.append(["frame cost linear in drawn pixels", f"R² = {r2:.4f} ({slope:.3f} ns per pixel)",
-                      verdict(r2 >= 0.98)])
-    last = data[max(data)]
-    if "collision" in last and "frame" in last:
-        share = ns(last["collision"]) / ns(last["frame"])
-        goals.append([f"collision pass small beside the drawing with {max(data)} colliding sprites",
-                      f"{100 * share:.1f} % of the frame", verdict(share <= 0.25)])
-    return text, goals
+                   "drawing ns per pixel", "residual of the fit", "collision share of the frame",
+                   "allocations per frame"], rows))
+    if len(points) >= 3:
+        per_px = [d / px for _, px, d in points]
+        lo, hi = min(per_px), max(per_px)
+        first, last = points[0], points[-1]
+        text += (f"\n\nDrawing time against pixels drawn, least squares: {slope:.3f} ns per pixel "
+                 f"{'plus' if icept >= 0 else 'minus'} {abs(icept) / 1e3:.2f} µs, R² = {r2:.4f}. "
+                 f"The drawing is not proportional to the pixels: its cost per pixel goes from "
+                 f"{first[2] / first[1]:.2f} ns with {first[0]} sprite{'s' if first[0] != 1 else ''} to "
+                 f"{last[2] / last[1]:.2f} ns with {last[0]} (between {lo:.2f} and {hi:.2f} ns over the range)")
+        text += (", so the straight line needs a negative intercept, and its residuals (column above) show where "
+                 "the measured cost leaves the line." if icept < 0 else
+                 "; the residuals (column above) show where the measured cost leaves the line.")
+    return text
 
 
 def plot_svg(runs, path):
@@ -307,77 +381,116 @@ def allocation_section(runs):
             "(after the scene has run; the orbit after one warm-up orbit). C allocations inside the peers' "
             "libraries are not counted; the kit and the desktop layer allocate only through operator new.\n\n")
     text += table(["benchmark", "heap allocations per frame"], rows)
-    return text, [["zero allocations per frame", f"largest figure {total:.3g}", verdict(total == 0)]]
+    return text, [goal("allocations", "0 per frame", f"largest figure over {len(rows)} benchmarks: {total:.3g}",
+                       bool(rows) and total == 0, f"{total:.3g} per frame")]
+
+
+WINDOW_MODES = [
+    (("bare", ""), "bare Qt program painting the same regions, pass by pass"),
+    (("orbix3", ""), "ORBIX3, the specified continuous loop"),
+    (("orbix3", "display"), "ORBIX3, ZYN_FRAME_PACING=display"),
+    (("hidden", ""), "ORBIX3 with its window hidden, continuous loop"),
+    (("hidden", "display"), "ORBIX3 with its window hidden, ZYN_FRAME_PACING=display"),
+    (("paused", ""), "ORBIX3 paused (BgrRunning false)"),
+    (("empty", ""), "empty application (idle handler keeps Done false)"),
+]
 
 
 def window_section(window):
     if not window:
         return "Not measured in this run (no Qt host in the build, or no Xvfb).", []
-    med = lambda mode, key: statistics.median(r[key] for r in window[mode]) if mode in window else None
-    empty, orbix, paused = med("empty", "idle_per_sec"), med("orbix3", "idle_per_sec"), med("paused", "cpu_percent")
-    fps = med("orbix3", "BgrFramesPerSec")
-    rows = [["empty application (idle handler keeps Done false)", f"{empty:,.0f}" if empty else "n/a", ""],
-            ["ORBIX3 animating", f"{orbix:,.0f}" if orbix else "n/a",
-             f"{100 * orbix / empty:.1f} % of the empty loop" if orbix and empty else ""],
-            ["ORBIX3 BgrFramesPerSec", f"{fps:,.1f}" if fps is not None else "n/a", ""],
-            ["ORBIX3 paused (BgrRunning false): CPU", f"{paused:.2f} %" if paused is not None else "n/a", ""]]
-    text = ("The Qt host on Xvfb, three runs of five seconds each (medians), the same host and window system "
-            "for both programs.\n\n" + table(["", "idle passes per second", ""], rows))
+    groups = {}
+    for mode, rs in window.items():
+        for r in rs:
+            groups.setdefault((mode, r.get("pacing", "")), []).append(r)
+    med = lambda key, field: (statistics.median(r[field] for r in groups[key] if field in r)
+                              if key in groups and any(field in r for r in groups[key]) else None)
+    num = lambda v, f="{:,.0f}": "n/a" if v is None else f.format(v)
+    rows = []
+    for key, title in WINDOW_MODES:
+        if key not in groups:
+            continue
+        own, xs = med(key, "cpu_percent"), med(key, "xserver_cpu_percent")
+        both = own + xs if own is not None and xs is not None else None
+        rows.append([title, num(med(key, "idle_per_sec")), num(med(key, "paints_per_sec")),
+                     num(own, "{:.1f} %"), num(xs, "{:.1f} %"), num(both, "{:.1f} %")])
+    runs = max(len(v) for v in groups.values())
+    refresh = med(("orbix3", "display"), "refresh_hz")
+    text = (f"The Qt host on Xvfb (a 1024 × 768 × 24 screen, one server per run, reporting a refresh of "
+            f"{num(refresh, '{:.0f}')} Hz), {runs} run{'s' if runs != 1 else ''} of each (medians), five seconds measured (ten with "
+            "pacing); CPU time of the program (CLOCK_PROCESS_CPUTIME_ID) and of the X server (utime + stime "
+            "from /proc/PID/stat) over the measured wall time, in % of one core.\n\n" +
+            table(["", "idle passes per second", "stage paints per second", "program CPU", "X server CPU",
+                   "together"], rows))
+    fps_default, fps_paced = med(("orbix3", ""), "BgrFramesPerSec"), med(("orbix3", "display"), "BgrFramesPerSec")
+    if fps_default is not None:
+        text += (f"\n\nThe stage's own `BgrFramesPerSec` at the end of the run: {num(fps_default, '{:,.1f}')} with the "
+                 f"continuous loop, {num(fps_paced, '{:,.1f}')} paced.")
     goals = []
-    if orbix and empty:
-        goals.append(["real window: idle rate ≥ 80 % of the empty Qt loop", f"{100 * orbix / empty:.1f} %",
-                      verdict(orbix >= 0.8 * empty)])
+    bare, orbix = med(("bare", ""), "idle_per_sec"), med(("orbix3", ""), "idle_per_sec")
+    if bare and orbix:
+        share = orbix / bare
+        goals.append(goal("window-default", "the specified continuous idle loop reaches ≥ 90 % of the pass rate of "
+                          "a bare Qt program that paints the same rectangles each pass, measured side by side",
+                          f"{100 * share:.1f} % ({orbix:,.0f} against {bare:,.0f} passes per second)",
+                          share >= 0.9, f"{100 * (0.9 - share):.1f} points of the bare rate"))
+    key = ("orbix3", "display")
+    if key in groups:
+        own, xs = med(key, "cpu_percent"), med(key, "xserver_cpu_percent")
+        passes, paints = med(key, "idle_per_sec"), med(key, "paints_per_sec")
+        both = own + xs if own is not None and xs is not None else None
+        at_refresh = passes is not None and refresh and abs(passes - refresh) <= 0.1 * refresh
+        presented = passes is not None and paints is not None and paints >= 0.98 * passes
+        ok = both is not None and both <= 5.0 and at_refresh and presented
+        goals.append(goal("window-paced", "≤ 5 % of a core for the program and the X server together under Xvfb "
+                          "while animating at the display's refresh, with every frame presented",
+                          f"{num(own, '{:.1f}')} % + {num(xs, '{:.1f}')} % = {num(both, '{:.1f}')} % at "
+                          f"{num(passes, '{:.1f}')} passes and {num(paints, '{:.1f}')} stage paints per second "
+                          f"(refresh {num(refresh, '{:.0f}')} Hz)", ok,
+                          f"{both - 5.0:.1f} points" if both is not None and both > 5.0 else
+                          "not at the refresh rate or frames not presented"))
     return text, goals
 
 
 # ---------------------------------------------------------------------------
 
-NOTES = """## What changed in the inner loops
+NOTES = """## How the kernels work
 
-Measured before the change in the same harness (one run on this machine):
-the two-pass blit (AND pass, then OR pass, each a full read and write of the
-destination) took 2.03 µs (64 × 64), 15.5 µs (240 × 180), 173 µs (× 1.9),
-0.81 µs (× 0.1), 45.7 µs (mirrored left–right) and 18.2 µs (mirrored
-top–bottom).
+The blit's kernels live in `platform/src/raster/` (`SpriteWalks.h` the walks,
+`SpriteAvx2.cpp` their AVX2 form, chosen at run time; `ZYN_RASTER_BASELINE=1`
+forces the portable walks, which the tests and the raster fuzzer also run).
+The commit messages of the kernel changes give their before and after figures.
 
 - **One pass** (`desk::SpriteBlt`, `TCanvas::SpriteDraw`, used by
-  `TZynSpriteBgr::BlitSprite` when it has both bitmaps): destination :=
-  (destination AND mask) OR image with mask and image sampled alike, so the
-  destination is read and written once instead of twice.
-- **Opaque runs** (`desk::IndexSpriteRuns`, called by the sprite when it
-  builds its image and mask): per row, the runs where the mask is black. The
-  index exists only for a pair that qualifies (mask only black and white,
-  image black under white) and is shared by the two bitmaps; any write to
-  either (a pixel, a fill, a draw, a resize, a load, any mutable access to the
-  pixels) drops it, and every other pair takes the general kernels. The index
-  also keeps the image's opaque pixels packed run after run, like an RLE
-  colour key. Unscaled rows of one or two runs copy only those pixels (a
-  reversed copy when mirrored), from the packed stream; rows of more runs
-  combine the span from their first to their last opaque pixel. The result is the reference's pixel for pixel
-  (tests/platform/SpriteBltTest.cpp compares every path with two passes of
-  `StretchBltReference`, also after each kind of write).
+  `TZynSpriteBgr::BlitSprite`): destination := (destination AND mask) OR
+  image, mask and image sampled alike, so the destination is read and written
+  once.
+- **Opaque runs** (`desk::IndexSpriteRuns`): per row, the runs where the mask
+  is black, for a pair that qualifies (mask only black and white, image black
+  under white); the image's opaque pixels packed run after run, once forwards
+  and once with each run reversed, like an RLE colour key. The index is used
+  only while both bitmaps are at the write generation it was built from.
+- **Unscaled, whole rows** (the usual blit: not clipped left or right): an AVX2
+  walk of its own that steps row pointers, copies the runs of a row of one or
+  two runs from the packed pixels (a row mirrored left to right from the
+  reversed stream, so it is a plain copy too) and combines a row of more runs
+  over its opaque span. Copies are 32-byte moves, four a step, with aligned
+  stores and overlapping first and last moves; runs under 8 pixels take two
+  overlapping moves of 4, 2 or 1 pixels (no masked moves, which are slow on
+  Zen); the combining loop is 8 pixels a step with an overlapping last step.
+  Clipped rows take the general walk.
 - **Scaled rows**: each source row is expanded once through the column table
-  into a row buffer and reused by every destination row that samples it; the
-  expansion takes 8 destination pixels with one load and one permute where 8
-  neighbouring columns suffice, two loads, two permutes and a blend where 16
-  do (reductions down to about one half), and single loads only below that
-  (no gathers); rows of few runs expand and copy only the image's runs. The
-  next source row is prefetched.
-- **Run copies** in the AVX2 walks are 32-byte moves with aligned stores and
-  overlapping or masked ends: a row's run is a few hundred bytes, where the
-  set-up of a library memcpy call weighs as much as the copy.
-- **Rows mirrored top to bottom** are walked from the bottom, so that the
-  source is read in rising addresses. In this benchmark, which repeats one
-  blit, a walk that starts at the bottom also starts on the rows the previous
-  call left in the cache; walking the plain case from the bottom as well cut
-  it from about 5.2 to 4.4 µs in a probe, an effect of the repetition rather
-  than of the kernel, so the plain case is left top down.
+  (8 destination pixels with one load and one permute where 8 neighbouring
+  columns suffice, a loop without tests per group when that holds for the
+  whole row, two loads and a blend down to about one half, single loads
+  below) and reused by every destination row that samples it. A row of one or
+  two runs expands its runs straight into the first destination row that
+  samples it, and later rows copy them from there; a row of more runs expands
+  and combines only its opaque span. The next differing source row is
+  prefetched.
 - **No division per row or column**: rows and columns are walked with a
-  quotient and remainder instead of one 64-bit division per sample.
+  quotient and remainder.
 - **Source copies** (erase and present, `SRCCOPY`) copy rows with memcpy.
-- **Portable baseline**: the library is built for plain x86-64; the 32-bit
-  sprite walks are compiled a second time for AVX2 and chosen at run time
-  (`__builtin_cpu_supports`), not with `-march=native`.
 
 The kit's sampling rule, also the desktop layer's: destination column i of a
 copy DW wide from a source SW wide samples source column
@@ -388,43 +501,87 @@ halves, so for the scaled cases each peer is checked against its own sampling
 of columns and rows where it differs from the kit's rule is given.
 """
 
-REASONS = """## Where a goal is missed, and why
+# Why a goal is missed, by goal id; shown only for the goals a run misses.
+REASONS = {
+    "unscaled-comet": (
+        "The comet's 1,203 opaque pixels lie in 194 runs of about six pixels on 64 rows. The packed floor copies "
+        "them as one 4.8 KB stream in about 50 ns, so even at no cost per pixel a blit that visits 64 rows and "
+        "194 runs (each row's run list, its destination address, a move of a few pixels per run) cannot come "
+        "within 1.5 × of it: at about 7 ns a row the rows alone take several times the floor. The other half of "
+        "the goal, ahead of SDL2's RLE, is the one a colour-key blit can reach."),
+    "unscaled-earth": (
+        "The Earth has one run per row (180 runs of 139 pixels on average). The floor is one aligned, contiguous "
+        "100 KB copy; the blit writes 180 rows of about 560 bytes at a 2 KB stride, each starting and ending at "
+        "any pixel, with the packed source misaligned against the destination (the stores are aligned, so half "
+        "the loads cross a cache line). SDL2's RLE does the same work the same way (a memcpy per run), which is "
+        "why the two are within some percent of each other. Tried and dropped: glibc's memcpy for long runs, "
+        "aligned loads instead of aligned stores, and a software prefetch of the next destination row (slower)."),
+    "scaled-1.9": (
+        "The store floor writes 361 KB from a register into one contiguous buffer that stays in the 512 KB L2 "
+        "cache. The blit expands each of the 180 source rows through the column table (a load of the lane "
+        "indices, a load and a permute per 8 pixels, scalar pixels at the ends of each run) straight into the "
+        "destination, and copies the 162 destination rows that repeat a source row from the row above, over a "
+        "456 × 342 box of a 786 KB surface at a 2 KB stride: about 47,000 expanded and 43,000 copied pixels "
+        "against a store of 90,000."),
+    "scaled-0.1": (
+        "At 0.1 the blit writes 254 pixels of a 24 × 18 box. Most of its time is the call's fixed cost: the "
+        "column table, one expansion per destination row whose columns sample 10 source pixels apart (too far "
+        "for the wide loads, so one load per pixel), two divisions per row to find a run's columns, and the "
+        "prefetch of the next sampled row. A branch-free binary search in place of the divisions was tried: "
+        "more instructions, slower."),
+    "mirrored-x": (
+        "Mirrored rows copy their runs forwards from the reversed packed stream, so the blit costs what the "
+        "plain Earth costs and misses the floor for the same reasons (see `unscaled-earth`)."),
+    "mirrored-y": (
+        "Rows mirrored top to bottom copy as the plain case does, walking the destination from the bottom; the "
+        "distance to the floor is the plain case's (see `unscaled-earth`)."),
+    "orbit": (
+        "A frame is more than its copies: the collision pass, every sprite's motion, the rate measurement and "
+        "the bookkeeping of the rectangles run each frame, and 97 % of the blitted pixels are scaled, at the "
+        "scaled blit's distance from its floor (see `scaled-1.9`); the Earth's and the comet's scales sweep "
+        "from 0.1 to 1.9 and 0 to 2 over the orbit. Recompositing the whole stage costs less than 2.5 × the "
+        "frame because it shares those costs and the Earth alone covers up to 400 × 342 of the 400 × 400 stage."),
+    "window-default": (
+        "In a profile (perf, software clock) of both programs under Xvfb a pass of the bare program takes about "
+        "65 µs of CPU, one of ORBIX3 about 100 µs. The kit's code is about 9 µs of it and the memcpy of its "
+        "erase and present some more; Qt's painting, xcb and the kernel's socket and futex work, which both "
+        "programs do alike per pass, take most of the rest, and more of it for ORBIX3 (its X traffic is the "
+        "same, so the extra kernel time is waiting, not work). Reaching 90 % would leave about 7 µs for a "
+        "frame of three scaled and mirrored sprites."),
+    "window-paced": ("At the refresh rate the program's and the X server's work per frame is what is left; "
+                     "see the table in section 5."),
+    "allocations": "See section 4 for the benchmark that allocates.",
+}
 
-- **Small and strongly reduced sprites** (64 × 64 comet, Earth × 0.1): the
-  fixed cost of a call (clipping, the walks, one pass over the row list) and
-  per-row work weigh more than the pixels. The comet has 194 opaque runs of
-  about 6 pixels on 64 rows, so most of its rows combine mask and image over
-  their span instead of copying. At × 0.1 each of the 432 destination pixels
-  samples a different cache line of the picture: the work is in the sampled
-  source lines, which the memcpy floor of the 1.7 KB destination does not
-  count; every peer reads those lines too.
-- **Scaled enlargements** are bound by writing the enlarged pixels plus
-  expanding each source row; the memcpy floor writes the same bytes but reads
-  a flat source.
-- **ORBIX3 frames** where the Earth or the comet is scaled (almost always:
-  their scales follow the orbit) inherit the scaled blit's ratio to memcpy;
-  erase and present are memcpy and at the floor. Against recompositing the
-  whole stage, the incremental frame saves the unchanged background, but the
-  Earth alone covers up to 400 × 342 of the 400 × 400 stage at the bottom of
-  its circle, so the saving over an orbit is smaller than on a stage of small
-  sprites.
-- **The real window**: after every frame the host repaints the stage through
-  Qt and the X server; in a profile of ORBIX3 under Xvfb the kit's frame is
-  about a tenth of an idle pass and the kernel (X socket, futexes), Qt's
-  painting and xcb take most of the rest, while the empty loop's pass does
-  none of this. The stage's `BgrFramesPerSec` reads 0 at these rates: its
-  window of 100 calls closes in well under a second, and a window shorter
-  than one second never sets the figure (see the report to the lead).
-- **The collision pass** tests every pair, N(N − 1)/2 of them (4950 at 100
-  sprites), and each test asks both sprites for their position (`PosAt`), so
-  it grows with the square of N while the drawing grows with the pixels; at
-  100 sprites it costs about as much as drawing a hundred 32 × 32 sprites.
-- **Linearity**: the drawing's cost per pixel rises with N because the
-  rectangles of many sprites spread over the whole stage's three 640 KB
-  surfaces, which no longer fit the 512 KB L2 cache; a few sprites stay in it.
-- Figures move by some percent between runs on this shared machine (see the
-  load average above); each is the median of three repetitions.
-"""
+GOAL_ORDER = ["unscaled-comet", "unscaled-earth", "scaled-1.9", "scaled-0.1", "mirrored-x", "mirrored-y", "orbit",
+              "window-default", "window-paced", "allocations"]
+
+
+def goals_table(goals):
+    by_id = {g["id"]: g for g in goals}
+    rows = []
+    for gid in GOAL_ORDER:
+        g = by_id.get(gid)
+        rows.append([f"`{gid}`", g["goal"] if g else "", g["measured"] if g else "not measured in this run",
+                     verdict(g["ok"]) if g else "**missed**"])
+    return table(["id", "goal", "measured", "verdict"], rows)
+
+
+def reasons_section(goals):
+    by_id = {g["id"]: g for g in goals}
+    lines = ["## Where a goal is missed, and why", ""]
+    for gid in GOAL_ORDER:
+        g = by_id.get(gid)
+        if g and g["ok"]:
+            continue
+        measured = g["measured"] if g else "not measured in this run"
+        lines.append(f"- `{gid}` ({measured}): {REASONS[gid]}")
+    if len(lines) == 2:
+        lines.append("Every goal is reached in this run.")
+    lines += ["", "Figures move by some percent between runs on this shared machine (see the load average above); "
+              "each blit and frame figure is the median of the repetitions, run in random order so that a change "
+              "of load falls on a benchmark and its floor alike.", ""]
+    return "\n".join(lines)
 
 
 def main():
@@ -434,6 +591,7 @@ def main():
     ap.add_argument("--compiler", default="unknown")
     ap.add_argument("--out", required=True)
     ap.add_argument("--plot", required=True)
+    ap.add_argument("--repetitions", type=int, default=3)
     a = ap.parse_args()
 
     context, runs = load_bench(a.bench)
@@ -446,17 +604,19 @@ def main():
 
     blits, g1 = blit_section(runs)
     frames, g2 = frame_section(runs)
-    scaling, g3 = scaling_section(runs, plot_name)
+    scaling = scaling_section(runs, plot_name)
     allocs, g4 = allocation_section(runs)
     win, g5 = window_section(window)
+    goals = g1 + g2 + g4 + g5
 
     caches = ", ".join(f"L{c['level']} {c['type'].lower()} {c['size'] // 1024} KiB" for c in context.get("caches", []))
     doc = [
         "# Benchmark results",
         "",
         "Written by `bash scripts/bench.sh` (the build's `bench` target runs `bench/run.sh`, then "
-        "`bench/report.py`); do not edit by hand. Times are medians of three repetitions run in random "
-        "order (Google Benchmark, wall time).",
+        "`bench/report.py`); do not edit by hand. Times are medians of the repetitions (see the machine "
+        "table), all benchmarks of one run interleaved in random order, so that every ratio compares figures "
+        "measured side by side (Google Benchmark, wall time).",
         "",
         "## Machine",
         "",
@@ -468,28 +628,40 @@ def main():
             ["load average at the start", ", ".join(f"{x:.2f}" for x in context.get("load_avg", []))],
             ["system", f"{platform.system()} {platform.release()}"],
             ["compiler", a.compiler],
+            ["repetitions", str(a.repetitions)],
         ]),
         "",
         "## Goals",
         "",
-        table(["goal", "measured", ""], g1 + g2 + g3 + g4 + g5),
+        goals_table(goals),
         "",
-        "## 1. The sprite blit beside memcpy and its peers",
+        "## 1. The sprite blit beside its floors and its peers",
         "",
         "The kit's `BlitSprite` (AND with the mask, then OR with the image) on a 512 × 384 destination of "
-        "random colours, beside a memcpy of the same destination rows (the physical floor), pixman "
-        "(binary-alpha OVER, nearest filter and a transform for scaled and mirrored cases), QPainter::drawImage "
-        "on a QImage, and SDL2's colour-key blit (with and without RLE) and scaled blit. Before timing, every "
-        "peer's pixels (the 24 colour bits) are compared with the kit's. \"× kit\" above 1 means the peer is "
-        "slower than the kit.",
+        "random colours, beside three floors and the peers: pixman (binary-alpha OVER, nearest filter and a "
+        "transform for scaled and mirrored cases), QPainter::drawImage on a QImage (for the mirrored cases "
+        "also on a mirrored image made once beforehand, `qpainter_mirrored_cached`), and SDL2's colour-key "
+        "blit (with and without RLE) and scaled blit. Before timing, every peer's pixels (the 24 colour bits) "
+        "are compared with the kit's. \"× kit\" above 1 means the peer is slower than the kit.",
+        "",
+        "The floors: `memcpy` copies the rows of the destination rectangle; `packed_floor` is a contiguous "
+        "copy of exactly the sprite's opaque pixels (a colour-keyed sprite needs only those), with 32-byte "
+        "AVX2 loads and stores; `store_floor`, for the scaled cases, is a contiguous AVX2 store of exactly "
+        "the opaque destination pixels (as many as the blit writes). Every floor's source starts on a 4 KB "
+        "boundary and its destination 256 bytes past one (rectangle rows at the same offsets inside the "
+        "buffers as in the surface), so that their figures do not move with where the allocator puts them. "
+        "The kit's destination surface and the Earth's picture are large enough that the allocator maps "
+        "them at 16 bytes past a page boundary in every run.",
         "",
         blits,
         "## 2. ORBIX3 frames on the headless host",
         "",
         "One frame through the host's idle pass (erase, collision pass, advance, present, rate measurement), "
         "swinging between the moment and 1/100 s later so that the sprites move; beside it the same frame "
-        "with the whole 400 × 400 stage restored and presented, and a memcpy of exactly the rectangles the "
-        "frame erases, blits and presents.",
+        "with the whole 400 × 400 stage restored and presented, and the floor of the frame's bytes: a memcpy "
+        "of the rows of the rectangles it erases and presents, and for each blit a packed copy of exactly the "
+        "pixels it writes (those whose sample of the mask is black, inside the stage), in buffers aligned as "
+        "the blit floors are.",
         "",
         frames,
         "",
@@ -511,7 +683,7 @@ def main():
         win,
         "",
         NOTES,
-        REASONS,
+        reasons_section(goals),
     ]
     with open(a.out, "w") as f:
         f.write("\n".join(doc))

@@ -6,6 +6,7 @@
 #   ZYN_BENCH_OUT     folder for the raw results (JSON)
 #   ZYN_COMPILER      compiler name and version
 #   PYTHON            the Python interpreter
+# ZYN_BENCH_REPETITIONS (default 5) sets the repetitions of each benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${ZYN_BENCH_OUT:?}
@@ -14,24 +15,48 @@ mkdir -p "$out"
 echo "== Blits, frames, scaling, allocations"
 # Repetitions in random order, so that a change of load on a shared machine
 # falls on a benchmark and its floor alike.
-"${ZYN_BENCH:?}" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+repetitions=${ZYN_BENCH_REPETITIONS:-5}
+"${ZYN_BENCH:?}" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/bench.json" --benchmark_out_format=json
 
 : >"$out/window.jsonl"
-if [ -n "${ZYN_BENCH_WINDOW:-}" ] && command -v xvfb-run >/dev/null; then
+if [ -n "${ZYN_BENCH_WINDOW:-}" ] && command -v Xvfb >/dev/null; then
   echo "== The real window under Xvfb"
   export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
   export QT_QPA_PLATFORM=xcb
-  for round in 1 2 3; do
-    for mode in empty orbix3 paused; do
-      xvfb-run -a -s "-screen 0 1024x768x24" "$ZYN_BENCH_WINDOW" "$mode" 5 2>/dev/null | tee -a "$out/window.jsonl"
-    done
+  # One X server per run, started here so that its CPU time can be read
+  # (ZYN_XSERVER_PID); the harness prints one JSON line.
+  window() {
+    local display=:$((90 + RANDOM % 400))
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    local xpid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+    DISPLAY=$display ZYN_XSERVER_PID=$xpid "$@" 2>/dev/null | tee -a "$out/window.jsonl" || true
+    kill "$xpid"
+    wait "$xpid" 2>/dev/null || true
+  }
+  for round in 1 2 3 4 5; do
+    # The default loop, recording the stage's paints, and the bare Qt program
+    # painting the regions last recorded, one after the other, in turn first.
+    if [ $((round % 2)) -eq 1 ] || [ ! -s "$out/regions.txt" ]; then
+      window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$out/regions.txt"
+      window "$ZYN_BENCH_WINDOW" bare 5 "$out/regions.txt"
+    else
+      window "$ZYN_BENCH_WINDOW" bare 5 "$out/regions.txt"
+      window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$out/regions.txt"
+    fi
+    window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" empty 5
+    window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" hidden 5
+    window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" paused 5
+    window env ZYN_FRAME_PACING=display "$ZYN_BENCH_WINDOW" orbix3 10
+    window env ZYN_FRAME_PACING=display "$ZYN_BENCH_WINDOW" hidden 5
   done
+  rm -f "$out/regions.txt"
 else
-  echo "== No window harness (a build without the Qt host) or no xvfb-run: window figures left out"
+  echo "== No window harness (a build without the Qt host) or no Xvfb: window figures left out"
 fi
 
 "${PYTHON:-python3}" bench/report.py --bench "$out/bench.json" --window "$out/window.jsonl" \
-  --compiler "${ZYN_COMPILER:-unknown}" --out bench/results.md --plot bench/scaling.svg
+  --compiler "${ZYN_COMPILER:-unknown}" --repetitions "$repetitions" --out bench/results.md --plot bench/scaling.svg
 echo "Wrote bench/results.md and bench/scaling.svg"

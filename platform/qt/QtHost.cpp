@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QPalette>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -172,6 +174,24 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
     return app;
 }
 
+/// The pacing that ZYN_FRAME_PACING asks for; a value it does not know is
+/// reported, and the loop stays continuous.
+TFramePacing PacingFromEnvironment() {
+    const QByteArray value = qgetenv("ZYN_FRAME_PACING");
+    if (value.isEmpty()) return TFramePacing::Continuous;
+    if (value == "display") return TFramePacing::Display;
+    qWarning("ZYN_FRAME_PACING=%s is not a known frame pacing; the one value is \"display\" (idle passes "
+             "paced to the screen's refresh). Idle passes run continuously.",
+             value.constData());
+    return TFramePacing::Continuous;
+}
+
+// Pacing while no window shows: 10 passes a second, so that collisions and
+// sounds go on.
+constexpr std::chrono::milliseconds kHiddenInterval{100};
+// When the screen reports no usable refresh rate.
+constexpr double kDefaultRefreshHz = 60.0;
+
 }  // namespace
 
 QString LabelText(const std::string& caption) {
@@ -199,6 +219,8 @@ THostCore::THostCore(int& argc, char** argv) {
     if (QCoreApplication::instance() == nullptr) qapp_ = StartApplication(argc, argv);
     // The application decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    pacing_ = PacingFromEnvironment();
+    idleTimer_.setTimerType(Qt::PreciseTimer);
     idleTimer_.setInterval(0);
     QObject::connect(&idleTimer_, &QTimer::timeout, &anchor_, [this] { IdleTick(); });
     nestedTimer_.setInterval(0);
@@ -235,7 +257,8 @@ int THostCore::Run(TApplication& app) {
 
     Dispatch([&] { RealiseAll(app); });
     if (!app.Terminated()) {
-        idleTimer_.start();
+        paced_ = false;
+        idleTimer_.start(0);
         loop.exec();
     }
 
@@ -281,7 +304,10 @@ void THostCore::IdleTick() {
         nestedTimer_.stop();  // an error box inside an idle call
         return;
     }
-    QTimer& timer = idleDepth_ == 0 ? idleTimer_ : nestedTimer_;
+    const bool outer = idleDepth_ == 0;
+    QTimer& timer = outer ? idleTimer_ : nestedTimer_;
+    const bool paced = outer && pacing_ == TFramePacing::Display;
+    const TClock::time_point start = paced ? TClock::now() : TClock::time_point{};
     if (++idleDepth_ == 1) nestedTimer_.start();
     bool done = true;
     Dispatch([&] { done = app_->Idle(); });
@@ -290,17 +316,58 @@ void THostCore::IdleTick() {
     if (done) {
         timer.stop();
         waiting_ = true;
+        if (outer) paced_ = false;
         return;
     }
     // A nested call that left Done true may have stopped the calls meanwhile.
     waiting_ = false;
-    if (!timer.isActive()) timer.start();
+    if (paced)
+        PaceNextPass(start);
+    else if (!timer.isActive())
+        timer.start(0);
+}
+
+bool THostCore::AnyFormShown() const {
+    for (const TForm* form : forms_) {
+        const QWidget* w = WidgetOf(*form);
+        if (w == nullptr || !w->isVisible() || w->isMinimized()) continue;
+        if (const QWindow* window = w->windowHandle(); window != nullptr && !window->isExposed()) continue;
+        return true;
+    }
+    return false;
+}
+
+std::chrono::nanoseconds THostCore::PassInterval() const {
+    if (pacing_ != TFramePacing::Display) return std::chrono::nanoseconds{0};
+    if (!AnyFormShown()) return kHiddenInterval;
+    const QScreen* screen = nullptr;
+    if (app_ != nullptr && app_->MainForm() != nullptr)
+        if (const QWidget* w = WidgetOf(*app_->MainForm())) screen = w->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    double hz = screen != nullptr ? screen->refreshRate() : 0.0;
+    if (!(hz >= 1.0 && hz <= 1000.0)) hz = kDefaultRefreshHz;
+    return std::chrono::nanoseconds{static_cast<long long>(std::llround(1e9 / hz))};
+}
+
+void THostCore::PaceNextPass(TClock::time_point passStart) {
+    // Passes are due at fixed steps from the first one, so that the rate is
+    // the refresh rate although the timer counts whole milliseconds; a pass
+    // that is late by more than a step starts the count afresh.
+    if (!paced_) nextPass_ = passStart;
+    paced_ = true;
+    const TClock::time_point now = TClock::now();
+    nextPass_ = std::max(nextPass_ + PassInterval(), now);
+    const auto wait = std::chrono::round<std::chrono::milliseconds>(nextPass_ - now);
+    idleTimer_.start(wait);
 }
 
 void THostCore::Wake() {
     if (!waiting_ || suspended_ > 0) return;
     waiting_ = false;
-    (idleDepth_ > 0 ? nestedTimer_ : idleTimer_).start();
+    if (idleDepth_ > 0)
+        nestedTimer_.start();
+    else
+        idleTimer_.start(0);
 }
 
 bool TWakeFilter::eventFilter(QObject*, QEvent* event) {
@@ -327,7 +394,10 @@ void THostCore::ShowError(const std::string& text) {
     }
     QMessageBox::critical(parent, title, QString::fromStdString(text));
     --suspended_;
-    if (idleWasRunning && suspended_ == 0 && running_) idleTimer_.start();
+    if (idleWasRunning && suspended_ == 0 && running_) {
+        paced_ = false;
+        idleTimer_.start(0);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -671,6 +741,8 @@ TQtHost::TQtHost(int& argc, char** argv) : core_(std::make_unique<qt::THostCore>
 TQtHost::~TQtHost() = default;
 
 QWidget* TQtHost::WidgetOf(const TControl& control) { return qt::WidgetOf(control); }
+TFramePacing TQtHost::FramePacing() const { return core_->FramePacing(); }
+std::chrono::nanoseconds TQtHost::PassInterval() const { return core_->PassInterval(); }
 int TQtHost::Run(TApplication& app) { return core_->Run(app); }
 void TQtHost::ControlChanged(TControl& control, TControlChange what, const TRect& area) {
     core_->ControlChanged(control, what, area);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -153,9 +154,15 @@ public:
     void CloseRequested(TControlLink& link, QCloseEvent& e);
     void Wake();
     [[nodiscard]] bool Waiting() const { return waiting_; }
+    [[nodiscard]] TFramePacing FramePacing() const { return pacing_; }
+    [[nodiscard]] std::chrono::nanoseconds PassInterval() const;
 
 private:
+    using TClock = std::chrono::steady_clock;
     void IdleTick();
+    /// With display pacing: starts the idle timer for the next pass.
+    void PaceNextPass(TClock::time_point passStart);
+    [[nodiscard]] bool AnyFormShown() const;
     void Fail(const std::exception* e) noexcept;
     void CheckTerminated();
 
@@ -183,6 +190,10 @@ private:
     QTimer idleTimer_;
     QTimer nestedTimer_;  // idle calls inside a modal loop of an idle call
     TWakeFilter wakeFilter_{*this};
+
+    TFramePacing pacing_ = TFramePacing::Continuous;
+    bool paced_ = false;              // the last pass was paced: nextPass_ holds
+    TClock::time_point nextPass_{};   // when the next paced pass is due
 
     TApplication* app_ = nullptr;
     QEventLoop* loop_ = nullptr;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <functional>
 #include <random>
 #include <type_traits>
@@ -81,6 +84,8 @@ const Geometry kGeometries[] = {
     {"mirrored x", 50, 12, -40, 30},
     {"mirrored y", 10, 42, 40, -30},
     {"mirrored both, clipped", 20, 20, -40, -30},
+    {"clipped at the top only: whole rows", 10, -9, 40, 30},
+    {"mirrored both, clipped at the bottom only: whole rows", 60, 120, -40, -30},
     {"enlarged 1.9", 3, 4, 76, 57},
     {"enlarged and mirrored x, clipped", 140, 2, -76, 57},
     {"reduced 0.7, mirrored x", 80, 20, -28, 21},
@@ -109,6 +114,28 @@ TEST_P(SpriteBltTest, GivesTheReferencePixelsWithAndWithoutTheIndex) {
             SCOPED_TRACE(std::string(g.name) + (indexed ? ", indexed" : ", general mask"));
             ExpectSameAsReference(mask, s.image, g.dx, g.dy, g.dw, g.dh);
         }
+    }
+}
+
+TEST_P(SpriteBltTest, RowsOfFewShortRunsOfEveryLength) {
+    // Row y: y % 5 runs (none to four), each 1 + y % 11 pixels long with a gap
+    // of 1 + y % 3, so that runs and spans of every length up to 11 and 40
+    // occur in rows that copy their runs and in rows that combine their span.
+    constexpr int w = 48, h = 55;
+    TBitmap mask(w, h, GetParam()), image = Noise(w, h, GetParam(), 21);
+    for (int y = 0; y < h; ++y) {
+        std::vector<bool> opaque(w, false);
+        for (int r = 0, x = y % 4; r < y % 5; ++r, x += 1 + y % 11 + 1 + y % 3)
+            for (int i = x; i < x + 1 + y % 11 && i < w; ++i) opaque[static_cast<std::size_t>(i)] = true;
+        for (int x = 0; x < w; ++x) {
+            mask.SetRawPixel(x, y, opaque[static_cast<std::size_t>(x)] ? 0 : AllBits(GetParam()));
+            if (!opaque[static_cast<std::size_t>(x)]) image.SetRawPixel(x, y, 0);
+        }
+    }
+    ASSERT_TRUE(IndexSpriteRuns(mask, image));
+    for (const Geometry& g : kGeometries) {
+        SCOPED_TRACE(g.name);
+        ExpectSameAsReference(mask, image, g.dx, g.dy, g.dw * w / 40, g.dh * h / 30);
     }
 }
 
@@ -257,6 +284,22 @@ TEST(SpriteBlt, MismatchedPairsAndSelfDrawingTakeTwoPasses) {
     SpriteBlt(dst, 2, 3, 30, 20, dst, image);
     Reference(want, 2, 3, 30, 20, want, image);
     EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
+}
+
+TEST(SpriteBlt, WalksAreTheCpusUnlessTheBaselineIsForced) {
+    Sprite sprite(8, 6, PF::pf32bit, 1);
+    TBitmap dst(8, 6, PF::pf32bit);
+    SpriteBlt(dst, 0, 0, 8, 6, sprite.mask, sprite.image);  // the walks are chosen at the first blit
+    const char* forced = std::getenv("ZYN_RASTER_BASELINE");
+    if (forced != nullptr && std::string(forced) == "1") {
+        EXPECT_STREQ(SpriteWalks(), "baseline");
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_STREQ(SpriteWalks(), __builtin_cpu_supports("avx2") ? "avx2" : "baseline");
+#else
+    EXPECT_STREQ(SpriteWalks(), "baseline");
+#endif
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include <chrono>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,126 @@ TEST_F(QtHostTest, IdleSleepsWhileDoneStaysTrueUntilTheNextEvent) {
         QCoreApplication::postEvent(WidgetOf(*form), new QEvent(QEvent::User));
         EXPECT_TRUE(QTest::qWaitFor([&] { return calls > before + 100; }));
     });
+}
+
+// ---------------------------------------------------------------------------
+// Frame pacing (ZYN_FRAME_PACING, read when the host starts)
+
+/// ZYN_FRAME_PACING at a value (unset for null) while it lives.
+class TPacingVariable {
+public:
+    explicit TPacingVariable(const char* value) {
+        if (value != nullptr)
+            qputenv("ZYN_FRAME_PACING", value);
+        else
+            qunsetenv("ZYN_FRAME_PACING");
+    }
+    ~TPacingVariable() { qunsetenv("ZYN_FRAME_PACING"); }
+    TPacingVariable(const TPacingVariable&) = delete;
+    TPacingVariable& operator=(const TPacingVariable&) = delete;
+};
+
+/// The test form on a host started with ZYN_FRAME_PACING at a value, and an
+/// idle handler that draws a frame and asks for more on every call.
+class TPacedProgram {
+public:
+    explicit TPacedProgram(const char* value) : variable_(value) {
+        app.CreateForm(form);
+        app.OnIdle = [this](TObject*, bool& done) {
+            if (!sequence) sequence = std::make_unique<TSequence>(*WidgetOf(*form->Image));
+            sequence->Events += 'I';
+            form->Image->Canvas().SetPixel(calls % 63, 0, calls % 2 ? clRed : clLime);
+            ++calls;
+            done = false;
+        };
+    }
+    /// Idle calls during `ms` milliseconds of the message loop.
+    int CallsWithin(int ms) {
+        const int before = calls;
+        QTest::qWait(ms);
+        return calls - before;
+    }
+    /// One refresh of the screen the form's window is on.
+    [[nodiscard]] std::chrono::nanoseconds Refresh() const {
+        return std::chrono::nanoseconds{std::llround(1e9 / WidgetOf(*form)->screen()->refreshRate())};
+    }
+
+private:
+    TPacingVariable variable_;  // before the host, which reads it
+
+public:
+    TQtHost host{qttest::argc, qttest::argv};
+    TApplication app{host};
+    qttest::TTestForm* form = nullptr;
+    int calls = 0;
+    std::unique_ptr<TSequence> sequence;
+};
+
+TEST(QtHostPacing, DisplayPacingStartsOnePassPerRefreshAndShowsEveryFrame) {
+    TPacedProgram p("display");
+    EXPECT_EQ(p.host.FramePacing(), TFramePacing::Display);
+    qttest::RunScript(p.app, *p.form, [&] {
+        EXPECT_EQ(p.host.PassInterval(), p.Refresh());
+        const double perSecond = 1e9 / static_cast<double>(p.Refresh().count());
+        // Bounds far apart: the count shows the timer's pace, not the speed.
+        const int calls = p.CallsWithin(1000);
+        EXPECT_LE(calls, 1.5 * perSecond) << "more passes than refreshes";
+        EXPECT_GE(calls, 5) << "the animation stalled";
+    });
+    ASSERT_TRUE(p.sequence);
+    const std::string& s = p.sequence->Events;
+    EXPECT_EQ(s.find("II", s.find('P')), std::string::npos) << "a frame was not shown before the next one: " << s;
+}
+
+TEST(QtHostPacing, WithNoWindowShownPassesGoOnAtTenASecond) {
+    TPacedProgram p("display");
+    qttest::RunScript(p.app, *p.form, [&] {
+        QWidget* window = WidgetOf(*p.form);
+        window->hide();
+        EXPECT_EQ(p.host.PassInterval(), std::chrono::milliseconds(100));
+        QTest::qWait(150);  // the pass scheduled before the window went
+        const int hidden = p.CallsWithin(1000);
+        EXPECT_LE(hidden, 12);
+        EXPECT_GE(hidden, 3) << "frames must go on while hidden";
+
+        window->showMinimized();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }));
+        EXPECT_EQ(p.host.PassInterval(), std::chrono::milliseconds(100));
+
+        window->showNormal();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_EQ(p.host.PassInterval(), p.Refresh());
+    });
+}
+
+TEST(QtHostPacing, WithoutTheVariableTheLoopStaysContinuousAlsoWhileHidden) {
+    TPacedProgram p(nullptr);
+    EXPECT_EQ(p.host.FramePacing(), TFramePacing::Continuous);
+    qttest::RunScript(p.app, *p.form, [&] {
+        EXPECT_EQ(p.host.PassInterval(), std::chrono::nanoseconds(0));
+        const double perSecond = 1e9 / static_cast<double>(p.Refresh().count());
+        EXPECT_GT(p.CallsWithin(1000), 2 * perSecond) << "passes were paced";
+        WidgetOf(*p.form)->hide();
+        EXPECT_EQ(p.host.PassInterval(), std::chrono::nanoseconds(0));
+        EXPECT_GT(p.CallsWithin(500), 20) << "passes were slowed while hidden";
+    });
+}
+
+TEST(QtHostPacing, UnknownValueIsReportedAndTheLoopStaysContinuous) {
+    static std::string warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings += text.toStdString() + "\n"; });
+    {
+        TPacedProgram p("vsync");
+        EXPECT_EQ(p.host.FramePacing(), TFramePacing::Continuous);
+        EXPECT_EQ(p.host.PassInterval(), std::chrono::nanoseconds(0));
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_NE(warnings.find("ZYN_FRAME_PACING=vsync is not a known frame pacing; the one value is \"display\""),
+              std::string::npos)
+        << warnings;
+    EXPECT_NE(warnings.find("Idle passes run continuously."), std::string::npos) << warnings;
 }
 
 // ---------------------------------------------------------------------------

@@ -23,17 +23,21 @@ struct ExpandWide {
     std::array<std::int32_t, kSpriteChunk / 8> base;
     std::array<std::uint8_t, kSpriteChunk / 8> span;
     std::array<std::int32_t, kSpriteChunk> lane;
+    bool allOne = false;  // every group takes one load (any enlargement)
 
     void Plan(const std::int32_t* c, int n, int srcWidth) {
         cols = c;
+        allOne = true;
         for (int g = 0; 8 * g + 8 <= n; ++g) {
             const std::int32_t* group = c + 8 * g;
             const auto [lo, hi] = std::minmax_element(group, group + 8);
             const int registers = *hi - *lo < 8 ? 1 : *hi - *lo < 16 ? 2 : 0;
             if (registers == 0 || srcWidth < 8 * registers) {
                 span[static_cast<std::size_t>(g)] = 0;
+                allOne = false;
                 continue;
             }
+            if (registers != 1) allOne = false;
             // The pixels loaded stay inside the row.
             const std::int32_t first = std::min(*lo, static_cast<std::int32_t>(srcWidth - 8 * registers));
             base[static_cast<std::size_t>(g)] = first;
@@ -45,8 +49,17 @@ struct ExpandWide {
                                             int from, int to) const {
         int i = from;
         for (; i < to && i % 8 != 0; ++i) out[i] = row[cols[i]];
+        if (allOne) {
+            // The common case of an enlarged sprite, without the tests per group.
+            for (; i + 8 <= to; i += 8) {
+                const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data() + i));
+                const std::uint32_t* at = row + base[static_cast<unsigned>(i) / 8];
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lanes));
+            }
+        }
         for (; i + 8 <= to; i += 8) {
-            const auto g = static_cast<std::size_t>(i / 8);
+            const auto g = static_cast<std::size_t>(static_cast<unsigned>(i) / 8);
             const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data() + i));
             const std::uint32_t* at = row + base[g];
             __m256i pixels;
@@ -70,37 +83,163 @@ struct ExpandWide {
 
 // Runs of a sprite row are a few hundred bytes at most: 32-byte moves with
 // aligned stores (a store across two cache lines costs twice), the ends done
-// by overlapping moves or masked ones, beat the library's memcpy, whose
-// set-up dominates at that length.
+// by overlapping moves, beat the library's memcpy, whose set-up dominates at
+// that length. Runs under 8 pixels take two overlapping moves of 4, 2 or 1
+// pixels: masked moves (vpmaskmov) cost more than that on some CPUs.
 struct CopyWide {
     void operator()(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s,
                                             int n) const {
         if (n < 8) {
-            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), mask,
-                                   _mm256_maskload_epi32(reinterpret_cast<const int*>(s), mask));
+            CopyShort(d, s, n);
             return;
         }
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), first);
-        for (int i = 8 - static_cast<int>((reinterpret_cast<std::uintptr_t>(d) >> 2) & 7); i + 8 <= n; i += 8) {
+        int i = 8 - static_cast<int>((reinterpret_cast<std::uintptr_t>(d) >> 2) & 7);
+        // Four moves a step while they fit: fewer instructions per pixel.
+        for (; i + 32 <= n; i += 32) {
             std::uint32_t* to = OpaquePointer(d + i);  // or the compiler turns the loop back into memmove
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
+            const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 24));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to), a);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 8), b);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 16), c);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 24), e);
+        }
+        for (; i + 8 <= n; i += 8) {
+            std::uint32_t* to = OpaquePointer(d + i);
             _mm256_store_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
     }
+    ZYN_ALWAYS_INLINE static void CopyShort(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s, int n) {
+        if (n >= 4) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), last);
+        } else if (n >= 2) {
+            const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+            const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 2));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), first);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + n - 2), last);
+        } else if (n == 1) {
+            d[0] = s[0];
+        }
+    }
 };
+
+// ---------------------------------------------------------------------------
+// Unscaled indexed sprites whose rows are not clipped left or right: a walk
+// with as little per-row and per-run work as it can, since a small sprite's
+// rows hold only a few pixels each. Runs are copied from the packed pixels,
+// a row of more runs is combined over its opaque span; both directions of
+// mirroring have their own loops.
+
+using u32 = std::uint32_t;
+
+ZYN_ALWAYS_INLINE __m256i Load8(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+ZYN_ALWAYS_INLINE void Store8(u32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+ZYN_ALWAYS_INLINE __m128i Load4(const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+ZYN_ALWAYS_INLINE void Store4(u32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// The 8 pixels p[-7] .. p[0] in the order p[0], p[-1], .., p[-7].
+ZYN_ALWAYS_INLINE __m256i Load8Reversed(const u32* p) {
+    return _mm256_permutevar8x32_epi32(Load8(p - 7), _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+ZYN_ALWAYS_INLINE __m128i Load4Reversed(const u32* p) { return _mm_shuffle_epi32(Load4(p - 3), 0x1B); }
+
+// d := (d AND m) OR s over n pixels; m and s are read forwards, or backwards
+// from m[0] and s[0] when Reversed. The last 8 (or 4) pixels are done by one
+// move that overlaps the one before, computed before anything is stored.
+template <bool Reversed>
+ZYN_ALWAYS_INLINE void BlendSpan(u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT m, const u32* ZYN_RESTRICT s, int n) {
+    const auto at = [](const u32* p, int i) { return Reversed ? p - i : p + i; };
+    const auto load8 = [](const u32* p) { return Reversed ? Load8Reversed(p) : Load8(p); };
+    const auto load4 = [](const u32* p) { return Reversed ? Load4Reversed(p) : Load4(p); };
+    const auto blend8 = [&](int i) {
+        return _mm256_or_si256(_mm256_and_si256(Load8(d + i), load8(at(m, i))), load8(at(s, i)));
+    };
+    if (n >= 8) {
+        const __m256i last = blend8(n - 8);
+        for (int i = 0; i < n - 8; i += 8) Store8(d + i, blend8(i));
+        Store8(d + n - 8, last);
+    } else if (n >= 4) {
+        const auto blend4 = [&](int i) {
+            return _mm_or_si128(_mm_and_si128(Load4(d + i), load4(at(m, i))), load4(at(s, i)));
+        };
+        const __m128i last = blend4(n - 4);
+        Store4(d, blend4(0));
+        Store4(d + n - 4, last);
+    } else {
+        for (int i = 0; i < n; ++i) d[i] = (d[i] & *at(m, i)) | *at(s, i);
+    }
+}
+
+template <bool MirrorX>
+void UnscaledWholeRows(const SpriteBox<u32>& b) {
+    const TSpriteRuns& index = *b.runs;
+    const int w = b.srcWidth;
+    const std::uint32_t* rowStart = index.rowStart.data();
+    const std::uint16_t* runs = index.runs.data();
+    // Mirrored rows copy each run's pixels from the reversed stream.
+    const u32* pixels = reinterpret_cast<const u32*>(MirrorX ? index.reversedPixels.data() : index.pixels.data());
+    const std::uint32_t* rowPixels = index.rowPixels.data();
+    // Rows mirrored top to bottom are walked from the bottom, so that the
+    // source is read in rising addresses.
+    const int count = b.y.count;
+    const int firstRow = SourceOf(b.y, 0);
+    const int rowStep = b.y.mirror ? -1 : 1;
+    const int kFirst = b.y.mirror ? count - 1 : 0;
+    const int kStep = b.y.mirror ? -1 : 1;
+    // Destination of source column 0 (of column w - 1 when mirrored).
+    u32* d = b.dst + (b.y.dstFirst + kFirst) * b.dstStride + b.x.dstFirst + (MirrorX ? w - 1 : 0);
+    const std::ptrdiff_t dStep = kStep * b.dstStride;
+    int sy = firstRow + rowStep * kFirst;
+    for (int j = 0; j < count; ++j, d += dStep, sy += rowStep * kStep) {
+        const std::uint32_t r0 = rowStart[sy], r1 = rowStart[sy + 1];
+        if (r0 == r1) continue;
+        const std::uint16_t* run = runs + 2 * std::size_t{r0};
+        const int n = static_cast<int>(r1 - r0);
+        if (n > kMaxRunsCopied) {
+            const int from = run[0], to = run[2 * n - 1];
+            const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(sy) * b.srcStride;
+            if (MirrorX)
+                BlendSpan<true>(d - (to - 1), b.mask + row + to - 1, b.image + row + to - 1, to - from);
+            else
+                BlendSpan<false>(d + from, b.mask + row + from, b.image + row + from, to - from);
+            continue;
+        }
+        const u32* packed = pixels + rowPixels[sy];
+        for (int r = 0; r < n; ++r) {
+            const int begin = run[2 * r], length = run[2 * r + 1] - begin;
+            CopyWide{}(MirrorX ? d - (begin + length - 1) : d + begin, packed, length);
+            packed += length;
+        }
+    }
+}
 
 }  // namespace
 
 void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b) {
     if (b.x.srcAbs == b.x.dstAbs) {
+        if (b.runs != nullptr && b.x.count == b.srcWidth && b.y.srcAbs == b.y.dstAbs) {
+            if (b.x.mirror)
+                UnscaledWholeRows<true>(b);
+            else
+                UnscaledWholeRows<false>(b);
+            return;
+        }
         SpriteUnscaled(b, CopyWide{});
         return;
     }
     ExpandWide expand;
-    SpriteScaled(b, expand, CopyWide{});
+    const auto blend = [](u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT m, const u32* ZYN_RESTRICT s, int n) {
+        BlendSpan<false>(d, m, s, n);
+    };
+    SpriteScaled(b, expand, CopyWide{}, blend);
 }
 
 }  // namespace desk::detail

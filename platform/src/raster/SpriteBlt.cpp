@@ -3,6 +3,10 @@
 // walks for the CPU.
 #include "SpriteWalks.h"
 
+#include "desk/Testing.h"
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace desk {
@@ -28,7 +32,7 @@ void SpriteRows(const SpriteBox<P>& b) {
         return;
     }
     ExpandEach<P> expand;
-    detail::SpriteScaled(b, expand, detail::CopyPlain{});
+    detail::SpriteScaled(b, expand, detail::CopyPlain{}, detail::BlendPlain{});
 }
 
 constexpr SpriteWalkTable kSpriteWalksPlain{SpriteRows<std::uint32_t>, SpriteRows<std::uint16_t>};
@@ -37,10 +41,17 @@ constexpr SpriteWalkTable kSpriteWalksPlain{SpriteRows<std::uint32_t>, SpriteRow
 constexpr SpriteWalkTable kSpriteWalksAvx2{detail::SpriteRowsAvx2, SpriteRows<std::uint16_t>};
 #endif
 
+// ZYN_RASTER_BASELINE=1 (any value but empty or 0) keeps the portable walks.
+bool BaselineForced() {
+    const char* v = std::getenv("ZYN_RASTER_BASELINE");
+    return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
+}
+
 // The table for this CPU, chosen on the first blit.
 const SpriteWalkTable& Walks() {
 #if ZYN_RASTER_AVX2
-    static const SpriteWalkTable& chosen = detail::CpuHasAvx2() ? kSpriteWalksAvx2 : kSpriteWalksPlain;
+    static const SpriteWalkTable& chosen =
+        detail::CpuHasAvx2() && !BaselineForced() ? kSpriteWalksAvx2 : kSpriteWalksPlain;
     return chosen;
 #else
     return kSpriteWalksPlain;
@@ -48,6 +59,8 @@ const SpriteWalkTable& Walks() {
 }
 
 }  // namespace
+
+const char* SpriteWalks() { return &Walks() == &kSpriteWalksPlain ? "baseline" : "avx2"; }
 
 TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image) {
     const TPixelFormat f = dst.PixelFormat();
@@ -114,6 +127,10 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
             const std::size_t begin = index->runs[2 * r], end = index->runs[2 * r + 1];
             const std::byte* from = bits + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + begin) * bytes;
             index->pixels.insert(index->pixels.end(), from, from + (end - begin) * bytes);
+            for (std::size_t c = end; c-- > begin;) {
+                const std::byte* pixel = from + (c - begin) * bytes;
+                index->reversedPixels.insert(index->reversedPixels.end(), pixel, pixel + bytes);
+            }
             packed += end - begin;
         }
     }

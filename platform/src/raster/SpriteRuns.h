@@ -19,8 +19,11 @@ struct TSpriteRuns {
     std::vector<std::uint32_t> rowStart;  // per row, its first run; Height + 1 entries
     std::vector<std::uint16_t> runs;      // begin and end column of each opaque run
     // The image's opaque pixels, run after run, so that unscaled rows read
-    // one dense stream; rowPixels: where each row's pixels begin there.
+    // one dense stream; rowPixels: where each row's pixels begin there (in
+    // both streams). reversedPixels holds each run's pixels from its last to
+    // its first, so that a row mirrored left to right is a plain copy too.
     std::vector<std::byte> pixels;
+    std::vector<std::byte> reversedPixels;
     std::vector<std::uint32_t> rowPixels;
 };
 

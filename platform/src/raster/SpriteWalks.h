@@ -3,10 +3,13 @@
 // are read:
 // - direct (same width, not mirrored): mask and image rows are read in place;
 // - reversed (same width, mirrored): the rows are read backwards;
-// - scaled: each source row is expanded once through the column table into
-//   two row buffers, reused by every destination row that samples it.
+// - scaled: each source row is expanded once through the column table, and
+//   reused by every destination row that samples it: a row of few runs
+//   straight into the first destination row that samples it, the others
+//   into two row buffers.
 // With an opaque-run index (IndexSpriteRuns) the direct and reversed walks
-// copy only the image's opaque runs: where the mask is white the image is
+// copy only the image's opaque runs (from the index's packed pixels, a
+// reversed row from its reversed stream): where the mask is white the image is
 // black, so those pixels keep the destination, and where it is black the
 // result is the image. Every walk gives the reference's pixels.
 //
@@ -68,16 +71,19 @@ ZYN_ALWAYS_INLINE void BlendRow(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, cons
     for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[i]) | s[i]);
 }
 
+// BlendRow as a functor; the wide walks bring their own.
+struct BlendPlain {
+    template <class P>
+    ZYN_ALWAYS_INLINE void operator()(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s, int n) const {
+        BlendRow(d, m, s, n);
+    }
+};
+
 // m and s point at the source pixel of the row's first destination pixel and
 // are read backwards.
 template <class P>
 ZYN_ALWAYS_INLINE void BlendRowReversed(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s, int n) {
     for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[-i]) | s[-i]);
-}
-
-template <class P>
-ZYN_ALWAYS_INLINE void CopyReversed(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, int n) {
-    for (int i = 0; i < n; ++i) d[i] = s[-i];
 }
 
 // The opaque runs of source row sy.
@@ -143,15 +149,17 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
             if (from < to) blend(d, m, s, from, to);
             continue;
         }
-        // The run's pixels as packed in the index: column c of a run that
-        // begins at column `begin` is at packed + (c - begin).
-        const P* packed = reinterpret_cast<const P*>(b.runs->pixels.data()) + b.runs->rowPixels[static_cast<std::size_t>(sy)];
+        // The run's pixels as packed in the index: column c of a run from
+        // `begin` to `end` is at packed + (c - begin), or, in the reversed
+        // stream a mirrored row reads, at packed + (end - 1 - c).
+        const P* packed = reinterpret_cast<const P*>(mirror ? b.runs->reversedPixels.data() : b.runs->pixels.data()) +
+                          b.runs->rowPixels[static_cast<std::size_t>(sy)];
         for (int r = 0; r < runs.count; ++r) {
             const int begin = runs.begin[2 * r], end = runs.begin[2 * r + 1];
             const int from = std::max(begin, lo), to = std::min(end, hi);
             if (from < to) {
                 if (mirror)
-                    CopyReversed(d + at(to - 1), packed + (to - 1 - begin), to - from);
+                    copyRun(d + at(to - 1), packed + (end - to), to - from);
                 else
                     copyRun(d + at(from), packed + (from - begin), to - from);
             }
@@ -184,7 +192,8 @@ struct SpriteChunk {
     std::array<std::int32_t, kSpriteChunk> cols;
     std::array<P, kSpriteChunk> rowMask, rowImage;
     std::array<std::pair<int, int>, kMaxRunsCopied> ranges;
-    int copies = -1;  // ranges to copy for the expanded row; -1: combine the chunk
+    int copies = -1;  // ranges to copy for the expanded row; -1: combine blendFrom .. blendTo-1
+    int blendFrom = 0, blendTo = 0;
 };
 
 // Fetches the next source row that differs from sy (destination row k samples
@@ -215,13 +224,15 @@ ZYN_ALWAYS_INLINE void PrefetchNextRow(const SpriteBox<P>& b, const SpriteChunk<
     }
 }
 
-// Prepares the chunk's row buffers for source row sy, which destination row k
-// is the first to sample: the next differing row is prefetched, then a row of
-// few runs expands only the image's runs (and notes them as ranges to copy);
-// any other row expands mask and image over the whole chunk.
+// Prepares source row sy, which destination row k is the first to sample: the
+// next differing row is prefetched, then a row of few runs expands only the
+// image's runs, straight into `dst` (row k's chunk, where they are opaque), and
+// notes them as ranges to copy; any other row expands mask and image into the
+// chunk's row buffers, over its opaque span with an index, else over the
+// whole chunk.
 template <class P, class Expand>
 ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, Expand& expand, const AxisWalk& rows,
-                                       int k, int sy) {
+                                       int k, int sy, P* dst) {
     PrefetchNextRow(b, c, rows, k, sy);
     const P* m = b.mask + sy * b.srcStride;
     const P* s = b.image + sy * b.srcStride;
@@ -233,14 +244,23 @@ ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c,
             for (int r = 0; r < runs.count; ++r) {
                 const auto range = ChunkRange(b.x, c.c0, c.n, runs.begin[2 * r], runs.begin[2 * r + 1]);
                 if (range.first >= range.second) continue;
-                expand(c.rowImage.data(), s, range.first, range.second);
+                expand(dst, s, range.first, range.second);
                 c.ranges[static_cast<std::size_t>(c.copies++)] = range;
             }
         }
     }
     if (c.copies < 0) {
-        expand(c.rowMask.data(), m, 0, c.n);
-        expand(c.rowImage.data(), s, 0, c.n);
+        // With an index, only the row's opaque span.
+        c.blendFrom = 0;
+        c.blendTo = c.n;
+        if (b.runs) {
+            const RowRuns runs = RunsOf(*b.runs, sy);
+            const auto span = ChunkRange(b.x, c.c0, c.n, runs.begin[0], runs.begin[2 * runs.count - 1]);
+            c.blendFrom = span.first;
+            c.blendTo = std::max(span.first, span.second);
+        }
+        expand(c.rowMask.data(), m, c.blendFrom, c.blendTo);
+        expand(c.rowImage.data(), s, c.blendFrom, c.blendTo);
     }
 }
 
@@ -248,8 +268,8 @@ ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c,
 // chunk's column table once; expand(out, row, from, to) fills positions
 // from .. to-1 of a row buffer from one source row. A source row is expanded
 // once for all the destination rows that sample it.
-template <class P, class Expand, class Copy>
-ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Copy& copyRun) {
+template <class P, class Expand, class Copy, class Blend>
+ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Copy& copyRun, const Blend& blendRow) {
     SpriteChunk<P> c;
     AxisWalk colWalk(b.x);
     for (c.c0 = 0; c.c0 < b.x.count; c.c0 += kSpriteChunk) {
@@ -260,20 +280,28 @@ ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const
         c.spanHi = std::max(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]) + 1;
         AxisWalk rows(b.y);
         int expanded = -1;
+        const P* expandedRow = nullptr;  // the destination row that holds the runs of `expanded`
         for (int k = 0; k < b.y.count; ++k) {
             const int sy = rows.Next();
+            P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c.c0;
             if (sy != expanded) {
                 expanded = sy;
-                ExpandSourceRow(b, c, expand, rows, k, sy);
+                ExpandSourceRow(b, c, expand, rows, k, sy, d);
+                if (c.copies >= 0) {
+                    expandedRow = d;  // the runs went straight there
+                    continue;
+                }
             }
-            P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c.c0;
             if (c.copies < 0) {
-                BlendRow(d, c.rowMask.data(), c.rowImage.data(), c.n);
+                blendRow(d + c.blendFrom, c.rowMask.data() + c.blendFrom, c.rowImage.data() + c.blendFrom,
+                         c.blendTo - c.blendFrom);
                 continue;
             }
+            // Later rows that sample the same source row copy the runs from
+            // the row that has them.
             for (int r = 0; r < c.copies; ++r) {
                 const auto [from, to] = c.ranges[static_cast<std::size_t>(r)];
-                copyRun(d + from, c.rowImage.data() + from, to - from);
+                copyRun(d + from, expandedRow + from, to - from);
             }
         }
     }

@@ -16,6 +16,11 @@
 //   while it asks for more, otherwise not again until the next input or
 //   posted user event (the process sleeps meanwhile); also inside a modal
 //   loop that an idle handler runs (a message box shown from a frame);
+// - opt-in frame pacing, ZYN_FRAME_PACING=display: while the application asks
+//   for more, idle passes start once per refresh of the main window's screen
+//   (QScreen::refreshRate), or 10 times a second while no form's window is
+//   shown (all hidden or minimised); unset or empty, the loop is continuous;
+//   any other value is reported on standard error and the loop is continuous;
 // - errors escaping a handler or an idle pass are shown in a message box and
 //   end the program with exit code 1; closing the main window ends it with 0;
 // - MB_ICONASTERISK and the default sound through the desktop's event sounds
@@ -36,6 +41,7 @@
 
 #include "desk/Forms.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -46,6 +52,13 @@ namespace desk {
 namespace qt {
 class THostCore;
 }
+
+/// How the host schedules idle passes while the application asks for more
+/// (ZYN_FRAME_PACING, read when the host starts).
+enum class TFramePacing {
+    Continuous,  // one pass after the other, as soon as the event queue is empty
+    Display      // one pass per refresh of the screen; slow while no window shows
+};
 
 class TQtHost final : public THost {
 public:
@@ -58,6 +71,14 @@ public:
 
     /// The widget showing a control, or null when it has none (yet).
     [[nodiscard]] static QWidget* WidgetOf(const TControl& control);
+
+    /// The pacing chosen with ZYN_FRAME_PACING.
+    [[nodiscard]] TFramePacing FramePacing() const;
+    /// With display pacing, the time from the start of one idle pass to the
+    /// start of the next while the application asks for more, as the windows
+    /// are now: one refresh of the main window's screen, or 100 ms while no
+    /// form's window is shown. Zero with continuous passes.
+    [[nodiscard]] std::chrono::nanoseconds PassInterval() const;
 
     // --- THost
     int Run(TApplication& app) override;
