@@ -488,6 +488,12 @@ The commit messages of the kernel changes give their before and after figures.
   samples it, and later rows copy them from there; a row of more runs expands
   and combines only its opaque span. The next differing source row is
   prefetched.
+- **Strong reductions** (a destination a quarter of the source's width or
+  less): no expansion, since the columns sample source pixels at least four
+  apart; each destination row takes its sampled source row and copies the
+  image pixel of every column that samples one of the row's runs (a row of
+  one or two runs, its columns found by the inverse of the sampling rule),
+  or combines mask and image over the row (more runs, or no index).
 - **No division per row or column**: rows and columns are walked with a
   quotient and remainder.
 - **Source copies** (erase and present, `SRCCOPY`) copy rows with memcpy.
@@ -524,11 +530,11 @@ REASONS = {
         "456 × 342 box of a 786 KB surface at a 2 KB stride: about 47,000 expanded and 43,000 copied pixels "
         "against a store of 90,000."),
     "scaled-0.1": (
-        "At 0.1 the blit writes 254 pixels of a 24 × 18 box. Most of its time is the call's fixed cost: the "
-        "column table, one expansion per destination row whose columns sample 10 source pixels apart (too far "
-        "for the wide loads, so one load per pixel), two divisions per row to find a run's columns, and the "
-        "prefetch of the next sampled row. A branch-free binary search in place of the divisions was tried: "
-        "more instructions, slower."),
+        "At 0.1 the blit writes 254 pixels of a 24 × 18 box, with a walk of its own for strong reductions: "
+        "the column table, then per destination row its run's columns (two divisions) and a copy of one "
+        "sampled image pixel per opaque column, about 4,400 instructions a call (8,000 with the scaled "
+        "walk's expansion and prefetch per row), 90 % of them in the walk. Counting the "
+        "columns instead of the divisions gave the same time; a branch-free binary search was slower."),
     "mirrored-x": (
         "Mirrored rows copy their runs forwards from the reversed packed stream, so the blit costs what the "
         "plain Earth costs and misses the floor for the same reasons (see `unscaled-earth`)."),

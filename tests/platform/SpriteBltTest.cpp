@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -91,6 +92,8 @@ const Geometry kGeometries[] = {
     {"reduced 0.7, mirrored x", 80, 20, -28, 21},
     {"reduced 0.1", 60, 50, 4, 3},
     {"reduced and mirrored y", 60, 50, 17, -11},
+    {"reduced 0.2, mirrored both, clipped right", 154, 20, -8, -6},
+    {"reduced to a quarter across, enlarged down, mirrored x", 30, 5, -10, 60},
     {"one axis only", 5, 5, 40, 97},
     {"zero width", 10, 10, 0, 30},
     {"outside", 160, 10, 40, 30},
@@ -140,12 +143,16 @@ TEST_P(SpriteBltTest, RowsOfFewShortRunsOfEveryLength) {
 }
 
 TEST_P(SpriteBltTest, WideScaledRowsAcrossColumnChunks) {
-    Sprite s(300, 7, GetParam(), 5);
-    ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
-    TBitmap dst = Noise(1300, 20, GetParam(), 6), want(dst);
-    SpriteBlt(dst, 1278, 1, -1271, 17, s.mask, s.image);
-    Reference(want, 1278, 1, -1271, 17, s.mask, s.image);
-    EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
+    // Enlarged, and reduced to under a quarter (the walk of strong reductions).
+    for (const auto [width, dx, dw] : {std::array{300, 1278, -1271}, std::array{2100, 530, -520}}) {
+        SCOPED_TRACE(width);
+        Sprite s(width, 7, GetParam(), 5);
+        ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
+        TBitmap dst = Noise(1300, 20, GetParam(), 6), want(dst);
+        SpriteBlt(dst, dx, 1, dw, 17, s.mask, s.image);
+        Reference(want, dx, 1, dw, 17, s.mask, s.image);
+        EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpriteBltTest, ::testing::Values(PF::pf32bit, PF::pf16bit),

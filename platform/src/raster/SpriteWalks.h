@@ -1,12 +1,14 @@
 // The sprite blit's walks: destination := (destination AND mask) OR image in
-// one pass, mask and image sampled alike. Three walks, by how source columns
+// one pass, mask and image sampled alike. Four walks, by how source columns
 // are read:
 // - direct (same width, not mirrored): mask and image rows are read in place;
 // - reversed (same width, mirrored): the rows are read backwards;
 // - scaled: each source row is expanded once through the column table, and
 //   reused by every destination row that samples it: a row of few runs
 //   straight into the first destination row that samples it, the others
-//   into two row buffers.
+//   into two row buffers;
+// - strongly reduced (a quarter of the width or less): each destination
+//   pixel reads its samples through the column table.
 // With an opaque-run index (IndexSpriteRuns) the direct and reversed walks
 // copy only the image's opaque runs (from the index's packed pixels, a
 // reversed row from its reversed stream): where the mask is white the image is
@@ -264,17 +266,69 @@ ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c,
     }
 }
 
+// The sampled source columns of n destination indices, from the walk's
+// current index on.
+ZYN_ALWAYS_INLINE void FillColumns(AxisWalk& walk, std::int32_t* cols, int n) {
+    for (int i = 0; i < n; ++i) cols[i] = walk.Next();
+}
+
+// A destination this much narrower than its source, or more, is a strong
+// reduction: its columns sample source pixels so far apart that expanding
+// a source row saves nothing, and each row of the box is worth less than the
+// per-row set-up of the scaled walk.
+constexpr long long kStrongReduction = 4;
+
+[[nodiscard]] inline bool StrongReduction(const AxisMap& x) { return x.dstAbs * kStrongReduction <= x.srcAbs; }
+
+// Strong reductions: each destination pixel reads its sampled pixels through
+// the column table, with no row buffer and no prefetch. With an index, a row
+// of few runs copies only the image's pixels of the columns that sample a
+// run; any other row combines mask and image over the whole box.
+template <class P>
+ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
+    std::array<std::int32_t, kSpriteChunk> cols;
+    AxisWalk colWalk(b.x);
+    for (int c0 = 0; c0 < b.x.count; c0 += kSpriteChunk) {
+        const int n = std::min(kSpriteChunk, b.x.count - c0);
+        FillColumns(colWalk, cols.data(), n);
+        const std::int32_t* ZYN_RESTRICT col = cols.data();
+        AxisWalk rows(b.y);
+        P* d = b.dst + b.y.dstFirst * b.dstStride + b.x.dstFirst + c0;
+        for (int k = 0; k < b.y.count; ++k, d += b.dstStride) {
+            const int sy = rows.Next();
+            const P* ZYN_RESTRICT s = b.image + sy * b.srcStride;
+            P* ZYN_RESTRICT out = d;
+            if (b.runs) {
+                const RowRuns runs = RunsOf(*b.runs, sy);
+                if (runs.count <= kMaxRunsCopied) {
+                    for (int r = 0; r < runs.count; ++r) {
+                        const auto [from, to] = ChunkRange(b.x, c0, n, runs.begin[2 * r], runs.begin[2 * r + 1]);
+                        for (int i = from; i < to; ++i) out[i] = s[col[i]];
+                    }
+                    continue;
+                }
+            }
+            const P* ZYN_RESTRICT m = b.mask + sy * b.srcStride;
+            for (int i = 0; i < n; ++i) out[i] = static_cast<P>((out[i] & m[col[i]]) | s[col[i]]);
+        }
+    }
+}
+
 // Scaled, in chunks of columns: expand.Plan(cols, n, srcWidth) sees each
 // chunk's column table once; expand(out, row, from, to) fills positions
 // from .. to-1 of a row buffer from one source row. A source row is expanded
 // once for all the destination rows that sample it.
 template <class P, class Expand, class Copy, class Blend>
 ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Copy& copyRun, const Blend& blendRow) {
+    if (StrongReduction(b.x)) {
+        SpriteReduced(b);
+        return;
+    }
     SpriteChunk<P> c;
     AxisWalk colWalk(b.x);
     for (c.c0 = 0; c.c0 < b.x.count; c.c0 += kSpriteChunk) {
         c.n = std::min(kSpriteChunk, b.x.count - c.c0);
-        for (int i = 0; i < c.n; ++i) c.cols[static_cast<std::size_t>(i)] = colWalk.Next();
+        FillColumns(colWalk, c.cols.data(), c.n);
         expand.Plan(c.cols.data(), c.n, b.srcWidth);
         c.spanLo = std::min(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]);
         c.spanHi = std::max(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]) + 1;
