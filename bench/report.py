@@ -576,18 +576,21 @@ REASONS = {
         "Rows mirrored top to bottom copy as the plain case does, walking the destination from the bottom; the "
         "distance to the floor is the plain case's (see `unscaled-earth`)."),
     "orbit": (
-        "The erase and present copies are set by the rectangles and run at memcpy speed, as their floor does "
-        "(about 30 GB/s between surfaces of 640 KB each, which together do not fit the 512 KB L2 cache); "
-        "rectangles of different sprites that overlap account for 2 % of the erased and 8 % of the presented "
-        "pixels of the orbit. The sprites' motion, the collision pass, the rate measurement and the bookkeeping "
-        "of the rectangles take about 0.6 µs of a frame (measured with the copies and the blits left out). The "
-        "rest is the blits: 97 % of the blitted pixels are scaled, at the scaled blit's distance from its floor "
-        "(see `scaled-1.9`); the Earth's and the comet's scales sweep from 0.1 to 1.9 and 0 to 2 over the orbit. "
-        "Recompositing draws the same sprites and the Earth alone covers up to 400 × 342 of the 400 × 400 stage, "
-        "so the saving is bounded by what the blits cost. Tried and dropped: erase and present walking their "
-        "rows from the bottom up, so that each pass starts where the one before left the cache (within the "
-        "noise of ±3 %), and one block copy for rectangles of whole rows (the recomposite's whole-stage copies "
-        "about 10 % faster, the kit's frame unchanged)."),
+        "The erase and present copies are set by the rectangles and are a memcpy per row, as their floor is "
+        "(which copies about 35 GB/s between surfaces of 640 KB each, too large together for the 512 KB L2 "
+        "cache); a floor with a third surface for the present, or with its buffers at the same page offset as "
+        "the stage's, measures the same within 5 %, and the kit's copies spend about a tenth of their time "
+        "outside memcpy (clipping, the kernel's row loop, the repaint requests). Rectangles of different "
+        "sprites that overlap account for 2 % of the erased and 8 % of the presented pixels of the orbit. The "
+        "sprites' motion, the collision pass, the rate measurement and the bookkeeping of the rectangles take "
+        "about 0.6 µs of a frame (measured with the copies and the blits left out). The rest is the blits: 97 % "
+        "of the blitted pixels are scaled, at the scaled blit's distance from its floor (see `scaled-1.9`); the "
+        "Earth's and the comet's scales sweep from 0.1 to 1.9 and 0 to 2 over the orbit. Recompositing draws "
+        "the same sprites and the Earth alone covers up to 400 × 342 of the 400 × 400 stage, so the saving is "
+        "bounded by what the blits cost. Tried and dropped: erase and present walking their rows from the "
+        "bottom up, so that each pass starts where the one before left the cache (within the noise of ±3 %); "
+        "the stage's surfaces at different page offsets (no change); one block copy for rectangles of whole "
+        "rows (the recomposite's whole-stage copies about 10 % faster, the kit's frame unchanged)."),
     "window-default": (
         "In a profile (perf, software clock) of both programs under Xvfb a pass of the bare program takes about "
         "65 µs of CPU, one of ORBIX3 about 100 µs. The kit's code is about 9 µs of it and the memcpy of its "
