@@ -265,14 +265,14 @@ def frame_section(runs):
             # shares the rest (it draws the same sprites), so R - rest is its own whole-stage work.
             for_saving = (per["recomposite"] - rest - 2.5 * c) / 1.5
             for_floor = 1.4 * per["floor"] - c
-            need = []
-            need.append(f"recomposite ÷ kit ≥ 2.5 needs the rest at {fmt_ns(for_saving)} or less "
-                        f"({fmt_ratio(ratio(for_saving, blit_floor))} × the blits' packed floor)"
-                        if for_saving > 0 else
-                        "recomposite ÷ kit ≥ 2.5 cannot be reached at these copies, however cheap the rest")
-            need.append(f"kit ÷ floor ≤ 1.4 needs it at {fmt_ns(for_floor)} or less "
-                        f"({fmt_ratio(ratio(for_floor, blit_floor))} × the blits' packed floor)"
-                        if for_floor > 0 else "kit ÷ floor ≤ 1.4 cannot be reached at these copies")
+            def at_most(v):
+                below = ", below that floor" if v < blit_floor else ""
+                return f"{fmt_ns(v)} or less ({fmt_ratio(ratio(v, blit_floor))} × the blits' packed floor{below})"
+
+            need = [f"recomposite ÷ kit ≥ 2.5 needs the rest at {at_most(for_saving)}" if for_saving > 0 else
+                    "recomposite ÷ kit ≥ 2.5 cannot be reached at these copies, however cheap the rest",
+                    f"kit ÷ floor ≤ 1.4 needs it at {at_most(for_floor)}" if for_floor > 0 else
+                    "kit ÷ floor ≤ 1.4 cannot be reached at these copies"]
             why = (f"In this run the copies take {fmt_ns(c)} ({fmt_ratio(ratio(c, per['copies_floor']))} × "
                    f"their floor) and the rest of the frame {fmt_ns(rest)} against a packed floor of the blits of "
                    f"{fmt_ns(blit_floor)}; with the copies as they are, " + ", and ".join(need) + ".")
