@@ -1,8 +1,9 @@
 // Frames on the headless host: ORBIX3 at three moments of its scene, the same
 // frames recomposited over the whole stage, the floor of the bytes a frame
 // must touch (a memcpy of the rectangles it erases and presents, a packed copy
-// of the pixels it blits), an average over one orbit, and frame cost against the
-// number of colliding sprites. Every frame benchmark counts the heap
+// of the pixels it blits), an average over one orbit (also of its erase and
+// present copies alone, and of their floor), and frame cost against the number
+// of colliding sprites. Every frame benchmark counts the heap
 // allocations of its frames.
 #include "BenchSupport.h"
 #include "orbix3_pictures.h"
@@ -39,6 +40,10 @@ constexpr double kDay = desk::kSecondsPerDay;
 struct TFrameAreas {
     std::vector<TRect> erase, blit, present;
     std::vector<long long> blitOpaque;
+    /// What the stage was handed, unclipped: the rectangles its sprites
+    /// erased and the pairs they presented.
+    std::vector<TRect> erased;
+    std::vector<desk::TSprRectPair> presented;
     [[nodiscard]] long long Pixels() const {
         long long n = 0;
         for (const auto* list : {&erase, &blit, &present})
@@ -84,7 +89,10 @@ TFrameAreas ObservedFrame(desk::THeadlessHost& host, zyn::TZynSpriteBgr& stage) 
     TFrameAreas a;
     const int w = stage.BgrWorkBitmap->Width(), h = stage.BgrWorkBitmap->Height();
     for (int i = 1; i <= stage.BgrSpriteCount; ++i)
-        if (const zyn::TZynSprite* s = stage.BgrSprites[i]; s && s->SprDrawn) Add(a.erase, s->SprDrawRect, w, h);
+        if (const zyn::TZynSprite* s = stage.BgrSprites[i]; s && s->SprDrawn) {
+            Add(a.erase, s->SprDrawRect, w, h);
+            a.erased.push_back(s->SprDrawRect);
+        }
     host.Idle();
     for (int i = 1; i <= stage.BgrSpriteCount; ++i) {
         const zyn::TZynSprite* s = stage.BgrSprites[i];
@@ -94,6 +102,7 @@ TFrameAreas ObservedFrame(desk::THeadlessHost& host, zyn::TZynSpriteBgr& stage) 
             a.blitOpaque.push_back(OpaqueInside(*s->SprMask, s->SprDrawRect, w, h));
         }
         const desk::TSprRectPair p = s->GetRects();
+        a.presented.push_back(p);
         TRect overlap, both;
         if (desk::IntersectRect(overlap, p.OldRect, p.NewRect)) {
             desk::UnionRect(both, p.OldRect, p.NewRect);
@@ -121,6 +130,11 @@ public:
     void Copy(const TFrameAreas& a) {
         Copy(a.erase);
         for (const long long n : a.blitOpaque) PackedCopy(to_.Data(), from_.Data(), static_cast<std::size_t>(n) * 4);
+        Copy(a.present);
+    }
+    /// The rectangles alone, without the blits.
+    void CopyRects(const TFrameAreas& a) {
+        Copy(a.erase);
         Copy(a.present);
     }
 
@@ -277,16 +291,21 @@ void RunOrbit(benchmark::State& state, bool recomposite) {
         static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kOrbitFrames);
 }
 
-/// The floor averaged over the same orbit.
-void RunOrbitFloor(benchmark::State& state) {
+/// The frames of one orbit, as observed.
+std::vector<TFrameAreas> OrbitFrames() {
     std::vector<TFrameAreas> frames;
-    {
-        TOrbix3 scene;
-        for (int i = 0; i < kOrbitFrames; ++i) {
-            scene.host.AdvanceSeconds(kOrbitStep);
-            frames.push_back(ObservedFrame(scene.host, scene.Stage()));
-        }
+    TOrbix3 scene;
+    for (int i = 0; i < kOrbitFrames; ++i) {
+        scene.host.AdvanceSeconds(kOrbitStep);
+        frames.push_back(ObservedFrame(scene.host, scene.Stage()));
     }
+    return frames;
+}
+
+/// The floor averaged over the same orbit; with `rectsOnly`, the floor of its
+/// erase and present copies alone.
+void RunOrbitFloor(benchmark::State& state, bool rectsOnly) {
+    const std::vector<TFrameAreas> frames = OrbitFrames();
     TFloor floor(400, 400);
     long long pixels = 0, opaque = 0, erased = 0, presented = 0;
     const auto area = [](const std::vector<TRect>& list) {
@@ -301,7 +320,12 @@ void RunOrbitFloor(benchmark::State& state) {
         presented += area(f.present);
     }
     for (auto _ : state) {
-        for (const TFrameAreas& f : frames) floor.Copy(f);
+        for (const TFrameAreas& f : frames) {
+            if (rectsOnly)
+                floor.CopyRects(f);
+            else
+                floor.Copy(f);
+        }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kOrbitFrames);
@@ -309,6 +333,31 @@ void RunOrbitFloor(benchmark::State& state) {
     state.counters["blit_opaque_px"] = static_cast<double>(opaque) / kOrbitFrames;
     state.counters["erase_px"] = static_cast<double>(erased) / kOrbitFrames;
     state.counters["present_px"] = static_cast<double>(presented) / kOrbitFrames;
+}
+
+/// The kit's own erase and present copies of the same orbit, without the
+/// blits, the motion and the collision pass: the stage's EraseRect and
+/// PresentRects handed the rectangles the frames handed them.
+void RunOrbitCopies(benchmark::State& state) {
+    const std::vector<TFrameAreas> frames = OrbitFrames();
+    TOrbix3 scene;
+    zyn::TZynSpriteBgr& stage = scene.Stage();
+    const auto orbit = [&] {
+        for (const TFrameAreas& f : frames) {
+            for (const TRect& r : f.erased) stage.EraseRect(r);
+            for (const desk::TSprRectPair& p : f.presented) stage.PresentRects(p);
+        }
+    };
+    orbit();  // steady state, as for the kit's orbit
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = AllocationCount();
+        orbit();
+        allocations += AllocationCount() - before;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kOrbitFrames);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kOrbitFrames);
 }
 
 // ---------------------------------------------------------------------------
@@ -406,7 +455,11 @@ void RegisterFrameBenchmarks() {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orbit/recomposite", [](benchmark::State& s) { RunOrbit(s, true); })
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("orbit/floor", RunOrbitFloor)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit/floor", [](benchmark::State& s) { RunOrbitFloor(s, false); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit/copies", RunOrbitCopies)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit/copies_floor", [](benchmark::State& s) { RunOrbitFloor(s, true); })
+        ->Unit(benchmark::kMillisecond);
 
     const std::vector<std::int64_t> counts = {1, 2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
     const std::pair<const char*, TPart> parts[] = {

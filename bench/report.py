@@ -113,11 +113,12 @@ def ok_time(e):
     return ns(e) if e and not e.get("error_occurred") else None
 
 
-def goal(gid, text, measured, ok, distance=None):
-    """A goals row; `distance` says how far a missed goal is."""
+def goal(gid, text, measured, ok, distance=None, why=None):
+    """A goals row; `distance` says how far a missed goal is, `why` adds
+    measured figures to the reason given for a miss."""
     if not ok and distance:
         measured += f"; distance: {distance}"
-    return {"id": gid, "goal": text, "measured": measured, "ok": ok}
+    return {"id": gid, "goal": text, "measured": measured, "ok": ok, "why": why}
 
 
 def beyond(value, limit):
@@ -232,16 +233,49 @@ def frame_section(runs):
                   "allocations per frame"], rows)
 
     goals = []
-    orbit = {x: runs.get(f"orbit/{x}") for x in ("kit", "recomposite", "floor")}
+    orbit = {x: runs.get(f"orbit/{x}") for x in ("kit", "recomposite", "floor", "copies", "copies_floor")}
     per = {x: (1e9 / e["items_per_second"] if e and e.get("items_per_second") else None) for x, e in orbit.items()}
+    why = None
     if per["kit"]:
         text += "\n\nOne orbit (600 frames, 0.1 s of clock time apart: one turn of comet and Earth):\n\n"
-        text += table(["", "time per frame", "÷ kit"], [
+        rows = [
             ["kit (incremental)", fmt_ns(per["kit"]), "1.00"],
             ["whole stage recomposited and presented", fmt_ns(per["recomposite"]),
              fmt_ratio(ratio(per["recomposite"], per["kit"]))],
             ["floor of the kit's bytes", fmt_ns(per["floor"]), fmt_ratio(ratio(per["floor"], per["kit"]))],
-        ])
+        ]
+        if per["copies"] and per["copies_floor"]:
+            rows += [
+                ["the kit's erase and present copies alone", fmt_ns(per["copies"]),
+                 fmt_ratio(ratio(per["copies"], per["kit"]))],
+                ["floor of those copies (the rectangles' rows)", fmt_ns(per["copies_floor"]),
+                 fmt_ratio(ratio(per["copies_floor"], per["kit"]))],
+            ]
+        text += table(["", "time per frame", "÷ kit"], rows)
+        if per["copies"] and per["copies_floor"] and per["floor"] and per["recomposite"]:
+            c, rest = per["copies"], per["kit"] - per["copies"]
+            blit_floor = per["floor"] - per["copies_floor"]
+            text += ("\n\nThe copies alone are the stage's own `EraseRect` and `PresentRects` handed the rectangles "
+                     "that the orbit's frames handed them, without the blits, the motion and the collision pass; "
+                     f"they take {fmt_ns(c)} of the frame ({fmt_ratio(ratio(c, per['copies_floor']))} × their floor). "
+                     f"The rest of the frame, {fmt_ns(rest)}, is the blits with the sprites' motion, the collision "
+                     "pass and the bookkeeping, against a packed floor of the blits of "
+                     f"{fmt_ns(blit_floor)} ({fmt_ratio(ratio(rest, blit_floor))} ×).")
+            # With the copies as they are, what the rest may cost for each half of the goal: recompositing
+            # shares the rest (it draws the same sprites), so R - rest is its own whole-stage work.
+            for_saving = (per["recomposite"] - rest - 2.5 * c) / 1.5
+            for_floor = 1.4 * per["floor"] - c
+            def at_most(v):
+                below = ", below that floor" if v < blit_floor else ""
+                return f"{fmt_ns(v)} or less ({fmt_ratio(ratio(v, blit_floor))} × the blits' packed floor{below})"
+
+            need = [f"recomposite ÷ kit ≥ 2.5 needs the rest at {at_most(for_saving)}" if for_saving > 0 else
+                    "recomposite ÷ kit ≥ 2.5 cannot be reached at these copies, however cheap the rest",
+                    f"kit ÷ floor ≤ 1.4 needs it at {at_most(for_floor)}" if for_floor > 0 else
+                    "kit ÷ floor ≤ 1.4 cannot be reached at these copies"]
+            why = (f"In this run the copies take {fmt_ns(c)} ({fmt_ratio(ratio(c, per['copies_floor']))} × "
+                   f"their floor) and the rest of the frame {fmt_ns(rest)} against a packed floor of the blits of "
+                   f"{fmt_ns(blit_floor)}; with the copies as they are, " + ", and ".join(need) + ".")
         f = orbit["floor"] or {}
         if f.get("touched_px"):
             text += (f"\n\nOn average a frame of the orbit erases {f.get('erase_px', 0):.0f} pixels, presents "
@@ -254,7 +288,7 @@ def frame_section(runs):
                           "the floor of its bytes (packed floors for the blits, rectangles for erase and present)",
                           f"recomposite ÷ kit = {fmt_ratio(saving)}; kit ÷ floor = {fmt_ratio(kf)} "
                           f"({fmt_ns(per['kit'])} per frame against {fmt_ns(per['recomposite'])} and "
-                          f"{fmt_ns(per['floor'])})", ok, dist))
+                          f"{fmt_ns(per['floor'])})", ok, dist, why))
     return text, goals
 
 
@@ -542,11 +576,21 @@ REASONS = {
         "Rows mirrored top to bottom copy as the plain case does, walking the destination from the bottom; the "
         "distance to the floor is the plain case's (see `unscaled-earth`)."),
     "orbit": (
-        "A frame is more than its copies: the collision pass, every sprite's motion, the rate measurement and "
-        "the bookkeeping of the rectangles run each frame, and 97 % of the blitted pixels are scaled, at the "
-        "scaled blit's distance from its floor (see `scaled-1.9`); the Earth's and the comet's scales sweep "
-        "from 0.1 to 1.9 and 0 to 2 over the orbit. Recompositing the whole stage costs less than 2.5 × the "
-        "frame because it shares those costs and the Earth alone covers up to 400 × 342 of the 400 × 400 stage."),
+        "The erase and present copies are set by the rectangles and are a memcpy per row, as their floor is "
+        "(which copies about 35 GB/s between surfaces of 640 KB each, too large together for the 512 KB L2 "
+        "cache); a floor with a third surface for the present, or with its buffers at the same page offset as "
+        "the stage's, measures the same within 5 %, and the kit's copies spend about a tenth of their time "
+        "outside memcpy (clipping, the kernel's row loop, the repaint requests). Rectangles of different "
+        "sprites that overlap account for 2 % of the erased and 8 % of the presented pixels of the orbit. The "
+        "sprites' motion, the collision pass, the rate measurement and the bookkeeping of the rectangles take "
+        "about 0.6 µs of a frame (measured with the copies and the blits left out). The rest is the blits: 97 % "
+        "of the blitted pixels are scaled, at the scaled blit's distance from its floor (see `scaled-1.9`); the "
+        "Earth's and the comet's scales sweep from 0.1 to 1.9 and 0 to 2 over the orbit. Recompositing draws "
+        "the same sprites and the Earth alone covers up to 400 × 342 of the 400 × 400 stage, so the saving is "
+        "bounded by what the blits cost. Tried and dropped: erase and present walking their rows from the "
+        "bottom up, so that each pass starts where the one before left the cache (within the noise of ±3 %); "
+        "the stage's surfaces at different page offsets (no change); one block copy for rectangles of whole "
+        "rows (the recomposite's whole-stage copies about 10 % faster, the kit's frame unchanged)."),
     "window-default": (
         "In a profile (perf, software clock) of both programs under Xvfb a pass of the bare program takes about "
         "65 µs of CPU, one of ORBIX3 about 100 µs. The kit's code is about 9 µs of it and the memcpy of its "
@@ -581,7 +625,8 @@ def reasons_section(goals):
         if g and g["ok"]:
             continue
         measured = g["measured"] if g else "not measured in this run"
-        lines.append(f"- `{gid}` ({measured}): {REASONS[gid]}")
+        why = f" {g['why']}" if g and g.get("why") else ""
+        lines.append(f"- `{gid}` ({measured}): {REASONS[gid]}{why}")
     if len(lines) == 2:
         lines.append("Every goal is reached in this run.")
     lines += ["", "Figures move by some percent between runs on this shared machine (see the load average above); "
