@@ -508,11 +508,14 @@ The commit messages of the kernel changes give their before and after figures.
   walk of its own that steps row pointers, copies the runs of a row of one or
   two runs from the packed pixels (a row mirrored left to right from the
   reversed stream, so it is a plain copy too) and combines a row of more runs
-  over its opaque span. Copies are 32-byte moves, four a step, with aligned
-  stores and overlapping first and last moves; runs under 8 pixels take two
-  overlapping moves of 4, 2 or 1 pixels (no masked moves, which are slow on
-  Zen); the combining loop is 8 pixels a step with an overlapping last step.
-  Clipped rows take the general walk.
+  over its opaque span. Copies are 32-byte moves at the run's own alignment,
+  four a step, with an overlapping last move (aligning the stores costs an
+  extra move per run and misaligns the loads from the packed stream instead,
+  which measured slower); runs under 8 pixels take two overlapping moves of 4,
+  2 or 1 pixels (no masked moves, which are slow on Zen); the combining loop
+  is 8 pixels a step with an overlapping last step. Clipped rows take the
+  general walk with the same copy. An axis copied at the same size is clipped
+  without a division.
 - **Scaled rows**: each source row is expanded once through the column table
   (8 destination pixels with one load and one permute where 8 neighbouring
   columns suffice, a loop without tests per group when that holds for the
@@ -544,18 +547,32 @@ of columns and rows where it differs from the kit's rule is given.
 # Why a goal is missed, by goal id; shown only for the goals a run misses.
 REASONS = {
     "unscaled-comet": (
-        "The comet's 1,203 opaque pixels lie in 194 runs of about six pixels on 64 rows. The packed floor copies "
-        "them as one 4.8 KB stream in about 50 ns, so even at no cost per pixel a blit that visits 64 rows and "
-        "194 runs (each row's run list, its destination address, a move of a few pixels per run) cannot come "
-        "within 1.5 × of it: at about 7 ns a row the rows alone take several times the floor. The other half of "
-        "the goal, ahead of SDL2's RLE, is the one a colour-key blit can reach."),
+        "The comet's 1,203 opaque pixels lie in 194 runs of about six pixels on 64 rows; 37 rows of three to "
+        "seven runs are combined over their opaque span (about 1,080 pixels: destination, mask and image read), "
+        "the others copy their runs from the packed stream. The packed floor copies 4.8 KB into 4.8 KB, which "
+        "both stay in the 32 KB L1 cache from call to call; the blit touches about 26 KB a call (176 destination "
+        "lines on rows 2 KB apart, 188 lines of mask and image, 48 of packed pixels, counted from the runs), "
+        "near the L1 cache's size, so that, unlike the floor's, its lines do not stay in L1 between calls; it "
+        "takes about 6.5 ns per row, the call included. Tried and dropped: copying the runs of rows "
+        "of up to four or six runs one by one (about 5 % and 27 % slower), every run (48 % slower), "
+        "combining rows of two runs too (the same), a flat list of 8-pixel tiles with their opaque lanes (one "
+        "blend per tile and no test per row or run; 643 against 428 ns: more moves, each a read and a write of "
+        "the destination), and the combined rows' mask and image as one packed stream (no gain). The other half "
+        "of the goal, ahead of SDL2's RLE, is the one a colour-key blit can reach."),
     "unscaled-earth": (
-        "The Earth has one run per row (180 runs of 139 pixels on average). The floor is one aligned, contiguous "
-        "100 KB copy; the blit writes 180 rows of about 560 bytes at a 2 KB stride, each starting and ending at "
-        "any pixel, with the packed source misaligned against the destination (the stores are aligned, so half "
-        "the loads cross a cache line). SDL2's RLE does the same work the same way (a memcpy per run), which is "
-        "why the two are within some percent of each other. Tried and dropped: glibc's memcpy for long runs, "
-        "aligned loads instead of aligned stores, and a software prefetch of the next destination row (slower)."),
+        "The Earth has one run per row (180 runs of 139 pixels on average). The floor is one contiguous 100 KB "
+        "copy with source and destination 32-byte aligned alike; misaligning either by 4 or 16 bytes makes it up "
+        "to 10 % slower in a side test. The blit copies the same pixels into 180 rows 2 KB apart: the rows touch "
+        "1,738 destination cache lines against the floor's 1,564 (the part-filled lines at both ends of each "
+        "row), and each row starts a new stream for the prefetchers. In a side test the same copies per row "
+        "took about 2.5 µs into a contiguous destination and 2.8 to 3.1 µs into the rows of the surface, "
+        "against 2.1 to 2.2 µs for the floor: about a third of the distance is the work per row, two thirds the "
+        "strided rows. The blit's figure also moves more from run to run than the floor's (its lines lie spread "
+        "over a 786 KB surface, the floor's in 200 KB). SDL2's RLE does the same work the same way (a memcpy per "
+        "run). Tried and dropped: glibc's memcpy for long runs, aligned stores (the earlier form: 8 % slower), "
+        "aligned loads, the packed pixels laid out at the destination's alignment (no gain in a side test), "
+        "branch-free ends of a run (more moves, slower), and a software prefetch of the next destination row "
+        "(slower)."),
     "scaled-1.9": (
         "The store floor writes 361 KB from a register into one contiguous buffer that stays in the 512 KB L2 "
         "cache. The blit expands each of the 180 source rows through the column table (a load of the lane "
@@ -570,11 +587,15 @@ REASONS = {
         "walk's expansion and prefetch per row), 90 % of them in the walk. Counting the "
         "columns instead of the divisions gave the same time; a branch-free binary search was slower."),
     "mirrored-x": (
-        "Mirrored rows copy their runs forwards from the reversed packed stream, so the blit costs what the "
-        "plain Earth costs and misses the floor for the same reasons (see `unscaled-earth`)."),
+        "Mirrored rows copy their runs forwards from the reversed packed stream, with the plain Earth's copy, "
+        "so the blit costs what the plain Earth costs and misses the floor for the same reasons (see "
+        "`unscaled-earth`)."),
     "mirrored-y": (
-        "Rows mirrored top to bottom copy as the plain case does, walking the destination from the bottom; the "
-        "distance to the floor is the plain case's (see `unscaled-earth`)."),
+        "Rows mirrored top to bottom copy as the plain case does, walking the destination from the bottom "
+        "(walking it from the top and the packed pixels from their end measured the same). In interleaved runs "
+        "its time is within a few percent of the plain Earth's; the three Earth floors copy the same 100 KB, so "
+        "a larger distance than the plain case's in one run comes from that run's figures of the two, not "
+        "from the blit (see `unscaled-earth`)."),
     "orbit": (
         "The erase and present copies are set by the rectangles and are a memcpy per row, as their floor is "
         "(which copies about 35 GB/s between surfaces of 640 KB each, too large together for the 512 KB L2 "

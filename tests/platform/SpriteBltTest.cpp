@@ -142,6 +142,34 @@ TEST_P(SpriteBltTest, RowsOfFewShortRunsOfEveryLength) {
     }
 }
 
+TEST_P(SpriteBltTest, UnscaledRunsOfEveryLength) {
+    // Even rows: one run of 2y + 1 pixels (up to the row's width); odd rows:
+    // two runs of 1 to 61 pixels, so that the unscaled rows copy runs of every
+    // length in every step of their moves, whole and clipped.
+    constexpr int w = 140, h = 72;
+    TBitmap mask(w, h, GetParam()), image = Noise(w, h, GetParam(), 31);
+    for (int y = 0; y < h; ++y) {
+        const int start = y * 3 % 17, length = y % 2 == 0 ? 2 * y + 1 : y * 5 % 61 + 1;
+        for (int x = 0; x < w; ++x) {
+            const int at = x - start;
+            const bool opaque = y % 2 == 0 ? at >= 0 && at < length
+                                           : at >= 0 && (at < length || (at >= length + 3 && at < 2 * length + 3));
+            mask.SetRawPixel(x, y, opaque ? 0 : AllBits(GetParam()));
+            if (!opaque) image.SetRawPixel(x, y, 0);
+        }
+    }
+    ASSERT_TRUE(IndexSpriteRuns(mask, image));
+    const Geometry geometries[] = {
+        {"inside", 5, 5, w, h},           {"mirrored x", 145, 5, -w, h}, {"mirrored y", 5, 80, w, -h},
+        {"clipped left", -9, 5, w, h},    {"clipped right", 20, 5, w, h}, {"clipped top", 5, -20, w, h},
+        {"mirrored x, clipped left", 130, 5, -w, h},
+    };
+    for (const Geometry& g : geometries) {
+        SCOPED_TRACE(g.name);
+        ExpectSameAsReference(mask, image, g.dx, g.dy, g.dw, g.dh);
+    }
+}
+
 TEST_P(SpriteBltTest, WideScaledRowsAcrossColumnChunks) {
     // Enlarged, and reduced to under a quarter (the walk of strong reductions).
     for (const auto [width, dx, dw] : {std::array{300, 1278, -1271}, std::array{2100, 530, -520}}) {

@@ -25,9 +25,11 @@ std::optional<AxisMap> ClipAxis(long long d, long long dw, int dstSize, long lon
     jLo = std::max(jLo, 0LL);
     jHi = std::min(jHi, m.srcAbs);
     if (jLo >= jHi) return std::nullopt;
-    // Samples grow with the index, so the valid offsets are one index range.
-    lo = std::max(lo, FirstIndexReaching(jLo, m.srcAbs, m.dstAbs));
-    hi = std::min(hi, FirstIndexReaching(jHi, m.srcAbs, m.dstAbs));
+    // Samples grow with the index, so the valid offsets are one index range;
+    // at the same size index and offset are one (no division).
+    const bool same = m.srcAbs == m.dstAbs;
+    lo = std::max(lo, same ? jLo : FirstIndexReaching(jLo, m.srcAbs, m.dstAbs));
+    hi = std::min(hi, same ? jHi : FirstIndexReaching(jHi, m.srcAbs, m.dstAbs));
     if (lo >= hi) return std::nullopt;
     m.indexFirst = lo;
     m.dstFirst = static_cast<int>(dLow + lo);

@@ -132,6 +132,38 @@ struct CopyWide {
     }
 };
 
+// The unscaled walks' run copy: 32-byte moves at the run's own alignment,
+// four a step, the last 8 pixels by a move that overlaps the one before.
+// Aligning the stores (as CopyWide does) costs an extra move per run and
+// leaves the loads misaligned instead; for the unscaled rows, whose source is
+// the packed stream, that measured slower than leaving both as they come.
+struct CopyRun {
+    void operator()(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s, int n) const {
+        if (n < 8) {
+            CopyWide::CopyShort(d, s, n);
+            return;
+        }
+        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
+        int i = 0;
+        for (; i + 32 < n; i += 32) {
+            std::uint32_t* to = OpaquePointer(d + i);
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
+            const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 24));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), a);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8), b);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16), c);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 24), e);
+        }
+        for (; i + 8 < n; i += 8) {
+            std::uint32_t* to = OpaquePointer(d + i);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
+    }
+};
+
 // ---------------------------------------------------------------------------
 // Unscaled indexed sprites whose rows are not clipped left or right: a walk
 // with as little per-row and per-run work as it can, since a small sprite's
@@ -215,7 +247,7 @@ void UnscaledWholeRows(const SpriteBox<u32>& b) {
         const u32* packed = pixels + rowPixels[sy];
         for (int r = 0; r < n; ++r) {
             const int begin = run[2 * r], length = run[2 * r + 1] - begin;
-            CopyWide{}(MirrorX ? d - (begin + length - 1) : d + begin, packed, length);
+            CopyRun{}(MirrorX ? d - (begin + length - 1) : d + begin, packed, length);
             packed += length;
         }
     }
@@ -232,7 +264,7 @@ void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b) {
                 UnscaledWholeRows<false>(b);
             return;
         }
-        SpriteUnscaled(b, CopyWide{});
+        SpriteUnscaled(b, CopyRun{});
         return;
     }
     ExpandWide expand;
