@@ -253,7 +253,6 @@ int THostCore::Run(TApplication& app) {
     const QMetaObject::Connection blockHook =
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                          &anchor_, [this] { CheckTerminated(); });
-    QCoreApplication::instance()->installEventFilter(&wakeFilter_);
 
     Dispatch([&] { RealiseAll(app); });
     if (!app.Terminated()) {
@@ -264,11 +263,10 @@ int THostCore::Run(TApplication& app) {
 
     idleTimer_.stop();
     nestedTimer_.stop();
-    QCoreApplication::instance()->removeEventFilter(&wakeFilter_);
+    SetWaiting(false);
     QObject::disconnect(blockHook);
     loop_ = nullptr;
     running_ = false;
-    waiting_ = false;
     for (TForm* form : forms_)
         if (QWidget* w = WidgetOf(*form)) w->hide();
     app_ = nullptr;
@@ -315,12 +313,12 @@ void THostCore::IdleTick() {
     if (!running_) return;
     if (done) {
         timer.stop();
-        waiting_ = true;
+        SetWaiting(true);
         if (outer) paced_ = false;
         return;
     }
     // A nested call that left Done true may have stopped the calls meanwhile.
-    waiting_ = false;
+    SetWaiting(false);
     if (paced)
         PaceNextPass(start);
     else if (!timer.isActive())
@@ -361,9 +359,20 @@ void THostCore::PaceNextPass(TClock::time_point passStart) {
     idleTimer_.start(wait);
 }
 
+void THostCore::SetWaiting(bool waiting) {
+    if (waiting == waiting_) return;
+    waiting_ = waiting;
+    // Only a loop that waits needs to see every event: while the calls run
+    // continuously the filter stays out of the way of each event.
+    if (waiting)
+        QCoreApplication::instance()->installEventFilter(&wakeFilter_);
+    else
+        QCoreApplication::instance()->removeEventFilter(&wakeFilter_);
+}
+
 void THostCore::Wake() {
     if (!waiting_ || suspended_ > 0) return;
-    waiting_ = false;
+    SetWaiting(false);
     if (idleDepth_ > 0)
         nestedTimer_.start();
     else

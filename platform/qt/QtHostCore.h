@@ -160,6 +160,9 @@ public:
 private:
     using TClock = std::chrono::steady_clock;
     void IdleTick();
+    /// Waiting for an event (Done stayed true) or not; the wake filter is
+    /// installed only while waiting.
+    void SetWaiting(bool waiting);
     /// With display pacing: starts the idle timer for the next pass.
     void PaceNextPass(TClock::time_point passStart);
     [[nodiscard]] bool AnyFormShown() const;
