@@ -250,9 +250,16 @@ int THostCore::Run(TApplication& app) {
     QEventLoop loop;
     loop_ = &loop;
     // Termination requested outside a dispatch is noticed before the loop sleeps.
+    // An event loop run from inside an idle call starts the second timer
+    // when it processes events (see IdleTick).
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
     const QMetaObject::Connection blockHook =
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                         &anchor_, [this] { CheckTerminated(); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &anchor_, [this] {
+            CheckTerminated();
+            ArmNested();
+        });
+    const QMetaObject::Connection awakeHook =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &anchor_, [this] { ArmNested(); });
 
     Dispatch([&] { RealiseAll(app); });
     if (!app.Terminated()) {
@@ -265,6 +272,7 @@ int THostCore::Run(TApplication& app) {
     nestedTimer_.stop();
     SetWaiting(false);
     QObject::disconnect(blockHook);
+    QObject::disconnect(awakeHook);
     loop_ = nullptr;
     running_ = false;
     for (TForm* form : forms_)
@@ -297,6 +305,9 @@ void THostCore::IdleTick() {
     // must not run inside itself guards itself (the kit's stage does). Qt
     // fires no timer again while its own handler runs, so the calls inside
     // that loop come from a second timer; a loop nested deeper gets none.
+    // The second timer starts only once such a loop processes events
+    // (ArmNested): starting and stopping it around every call would cost
+    // the continuous loop a timer registration per pass.
     if (app_ == nullptr || idleDepth_ > 1) return;
     if (suspended_ > 0) {
         nestedTimer_.stop();  // an error box inside an idle call
@@ -306,7 +317,7 @@ void THostCore::IdleTick() {
     QTimer& timer = outer ? idleTimer_ : nestedTimer_;
     const bool paced = outer && pacing_ == TFramePacing::Display;
     const TClock::time_point start = paced ? TClock::now() : TClock::time_point{};
-    if (++idleDepth_ == 1) nestedTimer_.start();
+    ++idleDepth_;
     bool done = true;
     Dispatch([&] { done = app_->Idle(); });
     if (--idleDepth_ == 0) nestedTimer_.stop();
@@ -323,6 +334,11 @@ void THostCore::IdleTick() {
         PaceNextPass(start);
     else if (!timer.isActive())
         timer.start(0);
+}
+
+void THostCore::ArmNested() {
+    if (idleDepth_ == 1 && running_ && !waiting_ && suspended_ == 0 && !nestedTimer_.isActive())
+        nestedTimer_.start();
 }
 
 bool THostCore::AnyFormShown() const {

@@ -163,6 +163,9 @@ private:
     /// Waiting for an event (Done stayed true) or not; the wake filter is
     /// installed only while waiting.
     void SetWaiting(bool waiting);
+    /// Inside an idle call, an event loop about to process events: starts
+    /// the timer of the idle calls inside that loop.
+    void ArmNested();
     /// With display pacing: starts the idle timer for the next pass.
     void PaceNextPass(TClock::time_point passStart);
     [[nodiscard]] bool AnyFormShown() const;
