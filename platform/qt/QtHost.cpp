@@ -3,6 +3,7 @@
 #include "QtHostCore.h"
 
 #include <QAbstractEventDispatcher>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
@@ -220,6 +221,7 @@ THostCore::THostCore(int& argc, char** argv) {
     // The application decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     pacing_ = PacingFromEnvironment();
+    syncBeforePass_ = QGuiApplication::platformName() == QLatin1String("xcb");
     idleTimer_.setTimerType(Qt::PreciseTimer);
     idleTimer_.setInterval(0);
     QObject::connect(&idleTimer_, &QTimer::timeout, &anchor_, [this] { IdleTick(); });
@@ -317,6 +319,7 @@ void THostCore::IdleTick() {
     QTimer& timer = outer ? idleTimer_ : nestedTimer_;
     const bool paced = outer && pacing_ == TFramePacing::Display;
     const TClock::time_point start = paced ? TClock::now() : TClock::time_point{};
+    if (outer && !paced) SyncBeforePass();
     ++idleDepth_;
     bool done = true;
     Dispatch([&] { done = app_->Idle(); });
@@ -339,6 +342,34 @@ void THostCore::IdleTick() {
 void THostCore::ArmNested() {
     if (idleDepth_ == 1 && running_ && !waiting_ && suspended_ == 0 && !nestedTimer_.isActive())
         nestedTimer_.start();
+}
+
+void THostCore::ImagePainted(QWidget& widget, QPoint at) {
+    lastPainted_ = &widget;
+    lastPaintedAt_ = at;
+}
+
+void THostCore::SyncBeforePass() {
+    // On X11 Qt's backing store lends its image to the X server by shared
+    // memory, and before it paints over an area that it sent last it waits
+    // for the server to be done with it: one round trip per frame, the
+    // stage's areas overlapping from frame to frame. Waited for when the
+    // next paint begins, the round trip finds the server asleep once a frame
+    // takes longer than the server's copy of the last one, and the server
+    // is woken twice a pass. Started here instead, right after that copy was
+    // sent, it is the round trip that a program without a frame makes, the
+    // server wakes once a pass, and the paint that follows the frame needs
+    // no wait. Beginning and ending a paint on one pixel of the last painted
+    // area is what makes the backing store wait; nothing is drawn or sent.
+    if (!syncBeforePass_) return;
+    QWidget* const painted = std::exchange(lastPainted_, nullptr).data();
+    if (painted == nullptr || !painted->isVisible()) return;
+    QWidget* const window = painted->window();
+    QBackingStore* const store = window->backingStore();
+    if (store == nullptr) return;
+    const QPoint at = painted->mapTo(window, lastPaintedAt_);
+    store->beginPaint(QRegion(at.x(), at.y(), 1, 1));
+    store->endPaint();
 }
 
 bool THostCore::AnyFormShown() const {

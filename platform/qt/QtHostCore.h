@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -156,6 +157,9 @@ public:
     [[nodiscard]] bool Waiting() const { return waiting_; }
     [[nodiscard]] TFramePacing FramePacing() const { return pacing_; }
     [[nodiscard]] std::chrono::nanoseconds PassInterval() const;
+    /// An image widget has painted `at` (its coordinates) among the areas
+    /// of this paint; the window is flushed after it.
+    void ImagePainted(QWidget& widget, QPoint at);
 
 private:
     using TClock = std::chrono::steady_clock;
@@ -163,6 +167,9 @@ private:
     /// Waiting for an event (Done stayed true) or not; the wake filter is
     /// installed only while waiting.
     void SetWaiting(bool waiting);
+    /// Before a continuous pass: waits for the X server to be done with the
+    /// last image painted (see ImagePainted).
+    void SyncBeforePass();
     /// Inside an idle call, an event loop about to process events: starts
     /// the timer of the idle calls inside that loop.
     void ArmNested();
@@ -198,6 +205,9 @@ private:
     TWakeFilter wakeFilter_{*this};
 
     TFramePacing pacing_ = TFramePacing::Continuous;
+    bool syncBeforePass_ = false;     // X11: SyncBeforePass does its work
+    QPointer<QWidget> lastPainted_;   // the image widget painted last, and
+    QPoint lastPaintedAt_;            // a point of the area it painted
     bool paced_ = false;              // the last pass was paced: nextPass_ holds
     TClock::time_point nextPass_{};   // when the next paced pass is due
 
