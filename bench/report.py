@@ -548,12 +548,26 @@ REASONS = {
         "from 0.1 to 1.9 and 0 to 2 over the orbit. Recompositing the whole stage costs less than 2.5 × the "
         "frame because it shares those costs and the Earth alone covers up to 400 × 342 of the 400 × 400 stage."),
     "window-default": (
-        "In a profile (perf, software clock) of both programs under Xvfb a pass of the bare program takes about "
-        "65 µs of CPU, one of ORBIX3 about 100 µs. The kit's code is about 9 µs of it and the memcpy of its "
-        "erase and present some more; Qt's painting, xcb and the kernel's socket and futex work, which both "
-        "programs do alike per pass, take most of the rest, and more of it for ORBIX3 (its X traffic is the "
-        "same, so the extra kernel time is waiting, not work). Reaching 90 % would leave about 7 µs for a "
-        "frame of three scaled and mirrored sprites."),
+        "Both programs send the same X requests and make the same system calls per pass, and each pass waits "
+        "once for a round trip to the X server: Qt's X11 backing store lends its image to the server by shared "
+        "memory and waits for the server to be done with an area before it paints over it again, and the "
+        "stage's areas overlap from frame to frame. That wait, about 25 to 30 µs of wall time in which the "
+        "program sleeps, is the bare program's as much as ORBIX3's. Made when the paint after the frame begins, "
+        "it finds the server asleep once the work between two paints outlasts the server's copy of the last "
+        "one (a bare program that spends 5 µs between its paints loses nothing, one that spends 10 µs drops "
+        "to 81 % of its rate). The host therefore makes it at the start of a pass, right after the last copy "
+        "was sent, as the bare program does: the X server then wakes once a pass instead of twice (its CPU "
+        "about 23 instead of 31 µs per pass, the program's about 61 instead of 65 µs), but the pass rate "
+        "moved by no more than the noise (+1 % in 14 paired rounds), since the frame no longer runs while "
+        "the server copies. What is left is ORBIX3's own work between two paints: in a profile (perf, "
+        "software clock) the frame takes 10 to 13 µs of CPU in the first seconds of the orbit, 3 µs of it "
+        "the host's repaint requests, and every Qt, xcb and kernel step of the pass after it takes more CPU "
+        "than in the bare program (the round trip's about 14 against 10 µs, the flush's 14 against 11 µs). "
+        "90 % of the bare rate leaves about 7 µs per pass for all of it. Not done: painting "
+        "right after the frame instead of through Qt's posted update, and copying into the backing store "
+        "without QPainter, which a bare Qt program could do alike. Without shared memory (QT_XCB_NO_MITSHM=1) "
+        "both programs run about three times as fast, with no wait, and ORBIX3 reaches 73 % of the bare rate, "
+        "the X server at 50 to 70 % of a core."),
     "window-paced": ("At the refresh rate the program's and the X server's work per frame is what is left; "
                      "see the table in section 5."),
     "allocations": "See section 4 for the benchmark that allocates.",
