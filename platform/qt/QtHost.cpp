@@ -221,7 +221,7 @@ THostCore::THostCore(int& argc, char** argv) {
     // The application decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     pacing_ = PacingFromEnvironment();
-    syncBeforePass_ = QGuiApplication::platformName() == QLatin1String("xcb");
+    syncBackingStore_ = QGuiApplication::platformName() == QLatin1String("xcb");
     idleTimer_.setTimerType(Qt::PreciseTimer);
     idleTimer_.setInterval(0);
     QObject::connect(&idleTimer_, &QTimer::timeout, &anchor_, [this] { IdleTick(); });
@@ -319,10 +319,11 @@ void THostCore::IdleTick() {
     QTimer& timer = outer ? idleTimer_ : nestedTimer_;
     const bool paced = outer && pacing_ == TFramePacing::Display;
     const TClock::time_point start = paced ? TClock::now() : TClock::time_point{};
-    if (outer && !paced) SyncBeforePass();
+    syncAtRepaint_ = outer && !paced && syncBackingStore_;
     ++idleDepth_;
     bool done = true;
     Dispatch([&] { done = app_->Idle(); });
+    syncAtRepaint_ = false;
     if (--idleDepth_ == 0) nestedTimer_.stop();
     if (!running_) return;
     if (done) {
@@ -349,19 +350,21 @@ void THostCore::ImagePainted(QWidget& widget, QPoint at) {
     lastPaintedAt_ = at;
 }
 
-void THostCore::SyncBeforePass() {
+void THostCore::SyncBackingStore() {
     // On X11 Qt's backing store lends its image to the X server by shared
     // memory, and before it paints over an area that it sent last it waits
     // for the server to be done with it: one round trip per frame, the
     // stage's areas overlapping from frame to frame. Waited for when the
-    // next paint begins, the round trip finds the server asleep once a frame
-    // takes longer than the server's copy of the last one, and the server
-    // is woken twice a pass. Started here instead, right after that copy was
-    // sent, it is the round trip that a program without a frame makes, the
-    // server wakes once a pass, and the paint that follows the frame needs
-    // no wait. Beginning and ending a paint on one pixel of the last painted
-    // area is what makes the backing store wait; nothing is drawn or sent.
-    if (!syncBeforePass_) return;
+    // paint after the frame begins, the round trip finds the server asleep
+    // once the frame takes longer than the server's copy of the last one,
+    // and the server is woken twice a pass. Waited for at the first repaint
+    // request of a continuous pass instead (the stage's present, after it
+    // has erased, tested and drawn its sprites), the server has copied
+    // meanwhile and seldom sleeps yet, and the paint needs no wait. Only the
+    // backing store's image must be left alone until then; the picture that
+    // the repaint requests are about is the program's own. Beginning and
+    // ending a paint on one pixel of the last painted area is what makes the
+    // backing store wait; nothing is drawn or sent.
     QWidget* const painted = std::exchange(lastPainted_, nullptr).data();
     if (painted == nullptr || !painted->isVisible()) return;
     QWidget* const window = painted->window();
@@ -636,6 +639,10 @@ void THostCore::ControlChanged(TControl& control, TControlChange what, const TRe
 
 void THostCore::Repaint(QWidget& w, const TRect& area) {
     const QRect r = RepaintRect(area, w);
+    if (syncAtRepaint_) {
+        syncAtRepaint_ = false;
+        SyncBackingStore();
+    }
     if (!r.isEmpty()) w.update(r);  // Qt merges these into the next paint
 }
 

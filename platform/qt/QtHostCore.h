@@ -167,9 +167,9 @@ private:
     /// Waiting for an event (Done stayed true) or not; the wake filter is
     /// installed only while waiting.
     void SetWaiting(bool waiting);
-    /// Before a continuous pass: waits for the X server to be done with the
-    /// last image painted (see ImagePainted).
-    void SyncBeforePass();
+    /// X11, at the first repaint request of a continuous pass: waits for
+    /// the X server to be done with the last image painted (ImagePainted).
+    void SyncBackingStore();
     /// Inside an idle call, an event loop about to process events: starts
     /// the timer of the idle calls inside that loop.
     void ArmNested();
@@ -205,7 +205,8 @@ private:
     TWakeFilter wakeFilter_{*this};
 
     TFramePacing pacing_ = TFramePacing::Continuous;
-    bool syncBeforePass_ = false;     // X11: SyncBeforePass does its work
+    bool syncBackingStore_ = false;   // X11: SyncBackingStore is wanted
+    bool syncAtRepaint_ = false;      // in a pass, before its first repaint request
     QPointer<QWidget> lastPainted_;   // the image widget painted last, and
     QPoint lastPaintedAt_;            // a point of the area it painted
     bool paced_ = false;              // the last pass was paced: nextPass_ holds
