@@ -613,12 +613,26 @@ REASONS = {
         "the stage's surfaces at different page offsets (no change); one block copy for rectangles of whole "
         "rows (the recomposite's whole-stage copies about 10 % faster, the kit's frame unchanged)."),
     "window-default": (
-        "In a profile (perf, software clock) of both programs under Xvfb a pass of the bare program takes about "
-        "65 µs of CPU, one of ORBIX3 about 100 µs. The kit's code is about 9 µs of it and the memcpy of its "
-        "erase and present some more; Qt's painting, xcb and the kernel's socket and futex work, which both "
-        "programs do alike per pass, take most of the rest, and more of it for ORBIX3 (its X traffic is the "
-        "same, so the extra kernel time is waiting, not work). Reaching 90 % would leave about 7 µs for a "
-        "frame of three scaled and mirrored sprites."),
+        "Both programs send the same X requests and make the same system calls per pass, and each pass waits "
+        "once for a round trip to the X server: Qt's X11 backing store lends its image to the server by shared "
+        "memory and waits for the server to be done with an area before it paints over it again, and the "
+        "stage's areas overlap from frame to frame. That wait, about 25 to 30 µs of wall time in which the "
+        "program sleeps, is the bare program's as much as ORBIX3's. Made when the paint after the frame "
+        "begins, it finds the server asleep once the work between two paints outlasts the server's copy of "
+        "the last one (a bare program that spends 5 µs between its paints loses nothing, one that spends "
+        "10 µs drops to 81 % of its rate), and made at the very start of a pass it keeps the frame from "
+        "running while the server copies. The host makes it at the first repaint request of a pass (the "
+        "stage's present, after it has erased, tested and drawn its sprites): in 14 paired rounds that gave "
+        "4.7 % more passes, and the X server's CPU per pass came down from about 30 to the bare program's "
+        "24 µs. What is left is ORBIX3's own work between two paints: in a profile (perf, software clock) the "
+        "frame takes 10 to 13 µs of CPU in the first seconds of the orbit, 3 µs of it the host's repaint "
+        "requests, and the Qt, xcb and kernel steps of the pass after it take more CPU than the same steps "
+        "in the bare program (the program's CPU per pass about 58 µs against 46 µs). 90 % of the bare rate "
+        "leaves about 6 µs per pass for all of it. Not done: painting right after the frame instead of "
+        "through Qt's posted update, and copying into the backing store without QPainter, which a bare Qt "
+        "program could do alike. Without shared memory (QT_XCB_NO_MITSHM=1) both programs run about three "
+        "times as fast, with no wait, and ORBIX3 reaches 73 % of the bare rate, the X server at 50 to 70 % "
+        "of a core."),
     "window-paced": ("At the refresh rate the program's and the X server's work per frame is what is left; "
                      "see the table in section 5."),
     "allocations": "See section 4 for the benchmark that allocates.",

@@ -3,6 +3,7 @@
 #include "QtHostCore.h"
 
 #include <QAbstractEventDispatcher>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
@@ -220,6 +221,7 @@ THostCore::THostCore(int& argc, char** argv) {
     // The application decides when the program ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     pacing_ = PacingFromEnvironment();
+    syncBackingStore_ = QGuiApplication::platformName() == QLatin1String("xcb");
     idleTimer_.setTimerType(Qt::PreciseTimer);
     idleTimer_.setInterval(0);
     QObject::connect(&idleTimer_, &QTimer::timeout, &anchor_, [this] { IdleTick(); });
@@ -250,10 +252,16 @@ int THostCore::Run(TApplication& app) {
     QEventLoop loop;
     loop_ = &loop;
     // Termination requested outside a dispatch is noticed before the loop sleeps.
+    // An event loop run from inside an idle call starts the second timer
+    // when it processes events (see IdleTick).
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
     const QMetaObject::Connection blockHook =
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                         &anchor_, [this] { CheckTerminated(); });
-    QCoreApplication::instance()->installEventFilter(&wakeFilter_);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &anchor_, [this] {
+            CheckTerminated();
+            ArmNested();
+        });
+    const QMetaObject::Connection awakeHook =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &anchor_, [this] { ArmNested(); });
 
     Dispatch([&] { RealiseAll(app); });
     if (!app.Terminated()) {
@@ -264,11 +272,11 @@ int THostCore::Run(TApplication& app) {
 
     idleTimer_.stop();
     nestedTimer_.stop();
-    QCoreApplication::instance()->removeEventFilter(&wakeFilter_);
+    SetWaiting(false);
     QObject::disconnect(blockHook);
+    QObject::disconnect(awakeHook);
     loop_ = nullptr;
     running_ = false;
-    waiting_ = false;
     for (TForm* form : forms_)
         if (QWidget* w = WidgetOf(*form)) w->hide();
     app_ = nullptr;
@@ -299,6 +307,9 @@ void THostCore::IdleTick() {
     // must not run inside itself guards itself (the kit's stage does). Qt
     // fires no timer again while its own handler runs, so the calls inside
     // that loop come from a second timer; a loop nested deeper gets none.
+    // The second timer starts only once such a loop processes events
+    // (ArmNested): starting and stopping it around every call would cost
+    // the continuous loop a timer registration per pass.
     if (app_ == nullptr || idleDepth_ > 1) return;
     if (suspended_ > 0) {
         nestedTimer_.stop();  // an error box inside an idle call
@@ -308,23 +319,60 @@ void THostCore::IdleTick() {
     QTimer& timer = outer ? idleTimer_ : nestedTimer_;
     const bool paced = outer && pacing_ == TFramePacing::Display;
     const TClock::time_point start = paced ? TClock::now() : TClock::time_point{};
-    if (++idleDepth_ == 1) nestedTimer_.start();
+    syncAtRepaint_ = outer && !paced && syncBackingStore_;
+    ++idleDepth_;
     bool done = true;
     Dispatch([&] { done = app_->Idle(); });
+    syncAtRepaint_ = false;
     if (--idleDepth_ == 0) nestedTimer_.stop();
     if (!running_) return;
     if (done) {
         timer.stop();
-        waiting_ = true;
+        SetWaiting(true);
         if (outer) paced_ = false;
         return;
     }
     // A nested call that left Done true may have stopped the calls meanwhile.
-    waiting_ = false;
+    SetWaiting(false);
     if (paced)
         PaceNextPass(start);
     else if (!timer.isActive())
         timer.start(0);
+}
+
+void THostCore::ArmNested() {
+    if (idleDepth_ == 1 && running_ && !waiting_ && suspended_ == 0 && !nestedTimer_.isActive())
+        nestedTimer_.start();
+}
+
+void THostCore::ImagePainted(QWidget& widget, QPoint at) {
+    lastPainted_ = &widget;
+    lastPaintedAt_ = at;
+}
+
+void THostCore::SyncBackingStore() {
+    // On X11 Qt's backing store lends its image to the X server by shared
+    // memory, and before it paints over an area that it sent last it waits
+    // for the server to be done with it: one round trip per frame, the
+    // stage's areas overlapping from frame to frame. Waited for when the
+    // paint after the frame begins, the round trip finds the server asleep
+    // once the frame takes longer than the server's copy of the last one,
+    // and the server is woken twice a pass. Waited for at the first repaint
+    // request of a continuous pass instead (the stage's present, after it
+    // has erased, tested and drawn its sprites), the server has copied
+    // meanwhile and seldom sleeps yet, and the paint needs no wait. Only the
+    // backing store's image must be left alone until then; the picture that
+    // the repaint requests are about is the program's own. Beginning and
+    // ending a paint on one pixel of the last painted area is what makes the
+    // backing store wait; nothing is drawn or sent.
+    QWidget* const painted = std::exchange(lastPainted_, nullptr).data();
+    if (painted == nullptr || !painted->isVisible()) return;
+    QWidget* const window = painted->window();
+    QBackingStore* const store = window->backingStore();
+    if (store == nullptr) return;
+    const QPoint at = painted->mapTo(window, lastPaintedAt_);
+    store->beginPaint(QRegion(at.x(), at.y(), 1, 1));
+    store->endPaint();
 }
 
 bool THostCore::AnyFormShown() const {
@@ -361,9 +409,20 @@ void THostCore::PaceNextPass(TClock::time_point passStart) {
     idleTimer_.start(wait);
 }
 
+void THostCore::SetWaiting(bool waiting) {
+    if (waiting == waiting_) return;
+    waiting_ = waiting;
+    // Only a loop that waits needs to see every event: while the calls run
+    // continuously the filter stays out of the way of each event.
+    if (waiting)
+        QCoreApplication::instance()->installEventFilter(&wakeFilter_);
+    else
+        QCoreApplication::instance()->removeEventFilter(&wakeFilter_);
+}
+
 void THostCore::Wake() {
     if (!waiting_ || suspended_ > 0) return;
-    waiting_ = false;
+    SetWaiting(false);
     if (idleDepth_ > 0)
         nestedTimer_.start();
     else
@@ -580,6 +639,10 @@ void THostCore::ControlChanged(TControl& control, TControlChange what, const TRe
 
 void THostCore::Repaint(QWidget& w, const TRect& area) {
     const QRect r = RepaintRect(area, w);
+    if (syncAtRepaint_) {
+        syncAtRepaint_ = false;
+        SyncBackingStore();
+    }
     if (!r.isEmpty()) w.update(r);  // Qt merges these into the next paint
 }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -156,10 +157,22 @@ public:
     [[nodiscard]] bool Waiting() const { return waiting_; }
     [[nodiscard]] TFramePacing FramePacing() const { return pacing_; }
     [[nodiscard]] std::chrono::nanoseconds PassInterval() const;
+    /// An image widget has painted `at` (its coordinates) among the areas
+    /// of this paint; the window is flushed after it.
+    void ImagePainted(QWidget& widget, QPoint at);
 
 private:
     using TClock = std::chrono::steady_clock;
     void IdleTick();
+    /// Waiting for an event (Done stayed true) or not; the wake filter is
+    /// installed only while waiting.
+    void SetWaiting(bool waiting);
+    /// X11, at the first repaint request of a continuous pass: waits for
+    /// the X server to be done with the last image painted (ImagePainted).
+    void SyncBackingStore();
+    /// Inside an idle call, an event loop about to process events: starts
+    /// the timer of the idle calls inside that loop.
+    void ArmNested();
     /// With display pacing: starts the idle timer for the next pass.
     void PaceNextPass(TClock::time_point passStart);
     [[nodiscard]] bool AnyFormShown() const;
@@ -192,6 +205,10 @@ private:
     TWakeFilter wakeFilter_{*this};
 
     TFramePacing pacing_ = TFramePacing::Continuous;
+    bool syncBackingStore_ = false;   // X11: SyncBackingStore is wanted
+    bool syncAtRepaint_ = false;      // in a pass, before its first repaint request
+    QPointer<QWidget> lastPainted_;   // the image widget painted last, and
+    QPoint lastPaintedAt_;            // a point of the area it painted
     bool paced_ = false;              // the last pass was paced: nextPass_ holds
     TClock::time_point nextPass_{};   // when the next paced pass is due
 

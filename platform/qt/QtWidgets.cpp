@@ -58,6 +58,7 @@ void TImageWidget::paintEvent(QPaintEvent* e) {
                 const QRect target = r & picture;
                 if (!target.isEmpty()) painter.drawImage(target.topLeft(), frame, target.translated(-at));
             }
+            if (!region.isEmpty()) core_.ImagePainted(*this, region.begin()->topLeft());
         }
     }
     // An opaque control paints all of its area: outside the picture, the
