@@ -280,17 +280,53 @@ constexpr long long kStrongReduction = 4;
 
 [[nodiscard]] inline bool StrongReduction(const AxisMap& x) { return x.dstAbs * kStrongReduction <= x.srcAbs; }
 
+// The chunk positions whose sampled column lies in a range of source
+// columns, found without a division: `offsets` holds each position's sample
+// offset (0 .. S-1 from the sampled end, rising with the position), and each
+// bound is found by stepping from where it was for the last row, since the
+// runs of neighbouring sampled rows begin and end at nearby columns.
+class ChunkFinder {
+public:
+    ChunkFinder(const AxisMap& x, const std::int32_t* offsets, int n) : x_(x), offsets_(offsets), n_(n) {}
+    /// Positions from .. to-1 of run slot r (of kMaxRunsCopied) for source
+    /// columns from .. to-1.
+    std::pair<int, int> Range(int r, int from, int to) {
+        const long long j0 = x_.mirror ? x_.srcLow + x_.srcAbs - to : from - x_.srcLow;
+        const long long j1 = x_.mirror ? x_.srcLow + x_.srcAbs - from : to - x_.srcLow;
+        return {Bound(hint_[static_cast<std::size_t>(2 * r)], j0), Bound(hint_[static_cast<std::size_t>(2 * r + 1)], j1)};
+    }
+
+private:
+    // The first position whose offset is j or more.
+    int Bound(int& at, long long j) const {
+        int i = at;
+        while (i > 0 && offsets_[i - 1] >= j) --i;
+        while (i < n_ && offsets_[i] < j) ++i;
+        at = i;
+        return i;
+    }
+    const AxisMap& x_;
+    const std::int32_t* offsets_;
+    int n_;
+    std::array<int, 2 * kMaxRunsCopied> hint_{};
+};
+
 // Strong reductions: each destination pixel reads its sampled pixels through
 // the column table, with no row buffer and no prefetch. With an index, a row
 // of few runs copies only the image's pixels of the columns that sample a
 // run; any other row combines mask and image over the whole box.
 template <class P>
 ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
-    std::array<std::int32_t, kSpriteChunk> cols;
+    std::array<std::int32_t, kSpriteChunk> cols, offsets;
     AxisWalk colWalk(b.x);
+    const std::int32_t last = static_cast<std::int32_t>(b.x.srcLow + b.x.srcAbs - 1);
     for (int c0 = 0; c0 < b.x.count; c0 += kSpriteChunk) {
         const int n = std::min(kSpriteChunk, b.x.count - c0);
         FillColumns(colWalk, cols.data(), n);
+        for (int i = 0; i < n; ++i)
+            offsets[static_cast<std::size_t>(i)] = b.x.mirror ? last - cols[static_cast<std::size_t>(i)]
+                                                              : cols[static_cast<std::size_t>(i)] - static_cast<std::int32_t>(b.x.srcLow);
+        ChunkFinder find(b.x, offsets.data(), n);
         const std::int32_t* ZYN_RESTRICT col = cols.data();
         AxisWalk rows(b.y);
         P* d = b.dst + b.y.dstFirst * b.dstStride + b.x.dstFirst + c0;
@@ -302,7 +338,7 @@ ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
                 const RowRuns runs = RunsOf(*b.runs, sy);
                 if (runs.count <= kMaxRunsCopied) {
                     for (int r = 0; r < runs.count; ++r) {
-                        const auto [from, to] = ChunkRange(b.x, c0, n, runs.begin[2 * r], runs.begin[2 * r + 1]);
+                        const auto [from, to] = find.Range(r, runs.begin[2 * r], runs.begin[2 * r + 1]);
                         for (int i = from; i < to; ++i) out[i] = s[col[i]];
                     }
                     continue;
