@@ -171,9 +171,9 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
 }
 
 // The chunk positions whose sampled column lies in a range of source
-// columns, found without a division: `offsets` holds each position's sample
-// offset (0 .. S-1 from the sampled end, rising with the position), and each
-// bound is found by stepping from where it was for the last row, since the
+// columns, found without a division per row: `offsets` holds each position's
+// sample offset (0 .. S-1 from the sampled end, rising with the position),
+// and each bound is found by stepping from where it was for the last row, since the
 // runs of neighbouring sampled rows begin and end at nearby columns. Each run
 // of a row of few runs, and the opaque span of any other, has a slot of its
 // own.
@@ -182,7 +182,11 @@ public:
     /// The slot of a row's opaque span; those below are its runs'.
     static constexpr int kSpanSlot = kMaxRunsCopied;
 
-    ChunkFinder(const AxisMap& x, const std::int32_t* offsets, int n) : x_(x), offsets_(offsets), n_(n) {}
+    /// For the n positions of the chunk starting at destination index c0.
+    ChunkFinder(const AxisMap& x, int c0, const std::int32_t* offsets, int n)
+        : x_(x), base_(x.indexFirst + c0), offsets_(offsets), n_(n) {
+        hint_.fill(-1);  // no bound found yet
+    }
     /// The sample offsets of the n sampled columns cols.
     static void Offsets(const AxisMap& x, const std::int32_t* cols, std::int32_t* offsets, int n) {
         const auto last = static_cast<std::int32_t>(x.srcLow + x.srcAbs - 1), low = static_cast<std::int32_t>(x.srcLow);
@@ -197,8 +201,15 @@ public:
     }
 
 private:
-    // The first position whose offset is j or more.
+    // The first position whose offset is j or more. A slot's first bound is
+    // found by the inverse of the sampling rule (one division), so that no
+    // walk starts across the whole chunk.
     int Bound(int& at, long long j) const {
+        if (at < 0) {
+            at = static_cast<int>(
+                std::clamp(FirstIndexReaching(j, x_.srcAbs, x_.dstAbs) - base_, 0LL, static_cast<long long>(n_)));
+            return at;
+        }
         int i = at;
         while (i > 0 && offsets_[i - 1] >= j) --i;
         while (i < n_ && offsets_[i] < j) ++i;
@@ -206,9 +217,10 @@ private:
         return i;
     }
     const AxisMap& x_;
+    long long base_;  // destination index of the chunk's first position
     const std::int32_t* offsets_;
     int n_;
-    std::array<int, 2 * (kMaxRunsCopied + 1)> hint_{};
+    std::array<int, 2 * (kMaxRunsCopied + 1)> hint_;
 };
 
 // One chunk of columns of the scaled walk: its column table, the source
@@ -320,7 +332,7 @@ ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
         const int n = std::min(kSpriteChunk, b.x.count - c0);
         FillColumns(colWalk, cols.data(), n);
         ChunkFinder::Offsets(b.x, cols.data(), offsets.data(), n);
-        ChunkFinder find(b.x, offsets.data(), n);
+        ChunkFinder find(b.x, c0, offsets.data(), n);
         const std::int32_t* ZYN_RESTRICT col = cols.data();
         AxisWalk rows(b.y);
         P* d = b.dst + b.y.dstFirst * b.dstStride + b.x.dstFirst + c0;
@@ -361,7 +373,7 @@ ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const
         FillColumns(colWalk, c.cols.data(), c.n);
         expand.Plan(c.cols.data(), c.n, b.srcWidth);
         ChunkFinder::Offsets(b.x, c.cols.data(), c.offsets.data(), c.n);
-        ChunkFinder find(b.x, c.offsets.data(), c.n);
+        ChunkFinder find(b.x, c.c0, c.offsets.data(), c.n);
         c.spanLo = std::min(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]);
         c.spanHi = std::max(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]) + 1;
         AxisWalk rows(b.y);
