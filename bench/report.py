@@ -497,8 +497,8 @@ The commit messages of the kernel changes give their before and after figures.
 - **No division per row or column**: rows and columns are walked with a
   quotient and remainder. The columns of a run (or of a row's opaque span)
   are found in the chunk's rising sample offsets by stepping from where the
-  same bound was for the last source row, since neighbouring sampled rows
-  begin and end their runs at nearby columns.
+  same bound was for the last source row (the first time by one division),
+  since neighbouring sampled rows begin and end their runs at nearby columns.
 - **Loop placement**: the AVX2 file is compiled with its loops aligned to
   32 bytes; all its walks are inlined into one function, and where the
   one-pixel copy of the strong reductions crossed a 32-byte boundary the 0.1
