@@ -529,10 +529,17 @@ The commit messages of the kernel changes give their before and after figures.
   less): no expansion, since the columns sample source pixels at least four
   apart; each destination row takes its sampled source row and copies the
   image pixel of every column that samples one of the row's runs (a row of
-  one or two runs, its columns found by the inverse of the sampling rule),
-  or combines mask and image over the row (more runs, or no index).
+  one or two runs), or combines mask and image over the row (more runs, or
+  no index).
 - **No division per row or column**: rows and columns are walked with a
-  quotient and remainder.
+  quotient and remainder. The columns of a run (or of a row's opaque span)
+  are found in the chunk's rising sample offsets by stepping from where the
+  same bound was for the last source row (the first time by one division),
+  since neighbouring sampled rows begin and end their runs at nearby columns.
+- **Loop placement**: the AVX2 file is compiled with its loops aligned to
+  32 bytes; all its walks are inlined into one function, and where the
+  one-pixel copy of the strong reductions crossed a 32-byte boundary the 0.1
+  Earth took about 390 ns instead of 320-340 ns.
 - **Source copies** (erase and present, `SRCCOPY`) copy rows with memcpy.
 
 The kit's sampling rule, also the desktop layer's: destination column i of a
@@ -579,13 +586,25 @@ REASONS = {
         "indices, a load and a permute per 8 pixels, scalar pixels at the ends of each run) straight into the "
         "destination, and copies the 162 destination rows that repeat a source row from the row above, over a "
         "456 × 342 box of a 786 KB surface at a 2 KB stride: about 47,000 expanded and 43,000 copied pixels "
-        "against a store of 90,000."),
+        "against a store of 90,000. The lines it writes and the source rows it reads do not stay in the L2 as "
+        "the floor's buffer does: in a stand-alone probe of the same geometry, a store of a constant into just "
+        "the opaque destination pixels in the surface's layout took about 10.4 µs against 6.8-8.2 µs for the "
+        "same bytes stored contiguously and about 15 µs for the kit's scheme, so even no work per pixel would "
+        "leave the blit well above 1.6 × the floor. Tried and dropped: storing each expanded 8-pixel register "
+        "to every destination row that samples the source row at once (no re-read of the row above), with "
+        "groups aligned to 32-byte stores, the loop's state in registers and a prefetch of the destination: "
+        "27.5-31.5 µs against 18.7-20.7 µs side by side (in the probe 19.5-20.8 µs against 15-17 µs); expanding into a row "
+        "buffer and copying it to each row was no faster in the probe."),
     "scaled-0.1": (
-        "At 0.1 the blit writes 254 pixels of a 24 × 18 box, with a walk of its own for strong reductions: "
-        "the column table, then per destination row its run's columns (two divisions) and a copy of one "
-        "sampled image pixel per opaque column, about 4,400 instructions a call (8,000 with the scaled "
-        "walk's expansion and prefetch per row), 90 % of them in the walk. Counting the "
-        "columns instead of the divisions gave the same time; a branch-free binary search was slower."),
+        "At 0.1 the blit writes 254 pixels of a 24 × 18 box, with a walk of its own for strong reductions; "
+        "each pixel is read from its own cache line of the source (columns 10 pixels apart, rows 10 apart). "
+        "In a profile (software clock) about half of a call is the loop that copies those pixels one by one "
+        "(about 1.7 cycles a pixel), a fifth the walk of the 18 rows and a fifth the set-up (the column "
+        "table, its sample offsets, the axis walks); the clipping and the calls from the stage are the rest. "
+        "Tried and dropped: an AVX2 gather and a four-fold unrolling of the copy loop (the same time); a "
+        "cache of the column table for repeated blits at the same scale (probed: 15-30 ns saved, not enough "
+        "for the goal, at the price of state shared between blits of a sprite); earlier, two divisions per "
+        "run (the walk now steps from the last row's bounds) and a branch-free binary search (slower)."),
     "mirrored-x": (
         "Mirrored rows copy their runs forwards from the reversed packed stream, with the plain Earth's copy, "
         "so the blit costs what the plain Earth costs and misses the floor for the same reasons (see "

@@ -94,6 +94,8 @@ const Geometry kGeometries[] = {
     {"reduced and mirrored y", 60, 50, 17, -11},
     {"reduced 0.2, mirrored both, clipped right", 154, 20, -8, -6},
     {"reduced to a quarter across, enlarged down, mirrored x", 30, 5, -10, 60},
+    {"reduced 0.35 across, enlarged 3 down (rows repeated three times)", 10, 5, 14, 90},
+    {"reduced 0.6 across, enlarged 4.5 down, mirrored both", 120, 100, -24, -99},
     {"one axis only", 5, 5, 40, 97},
     {"zero width", 10, 10, 0, 30},
     {"outside", 160, 10, 40, 30},

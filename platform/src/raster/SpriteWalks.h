@@ -170,19 +170,58 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
     }
 }
 
-// The chunk positions (0 .. n-1 of the chunk starting at destination index
-// c0) whose sampled column lies in from .. to-1, by the inverse of the
-// sampling rule rather than a search.
-inline std::pair<int, int> ChunkRange(const AxisMap& x, int c0, int n, int from, int to) {
-    // Sample offsets (0 .. S-1, counted from the sampled end) of the columns.
-    const long long j0 = x.mirror ? x.srcLow + x.srcAbs - to : from - x.srcLow;
-    const long long j1 = x.mirror ? x.srcLow + x.srcAbs - from : to - x.srcLow;
-    const long long base = x.indexFirst + c0;
-    const auto at = [&](long long j) {
-        return static_cast<int>(std::clamp(FirstIndexReaching(j, x.srcAbs, x.dstAbs) - base, 0LL, static_cast<long long>(n)));
-    };
-    return {at(j0), at(j1)};
-}
+// The chunk positions whose sampled column lies in a range of source
+// columns, found without a division per row: `offsets` holds each position's
+// sample offset (0 .. S-1 from the sampled end, rising with the position),
+// and each bound is found by stepping from where it was for the last row, since the
+// runs of neighbouring sampled rows begin and end at nearby columns. Each run
+// of a row of few runs, and the opaque span of any other, has a slot of its
+// own.
+class ChunkFinder {
+public:
+    /// The slot of a row's opaque span; those below are its runs'.
+    static constexpr int kSpanSlot = kMaxRunsCopied;
+
+    /// For the n positions of the chunk starting at destination index c0.
+    ChunkFinder(const AxisMap& x, int c0, const std::int32_t* offsets, int n)
+        : x_(x), base_(x.indexFirst + c0), offsets_(offsets), n_(n) {
+        hint_.fill(-1);  // no bound found yet
+    }
+    /// The sample offsets of the n sampled columns cols.
+    static void Offsets(const AxisMap& x, const std::int32_t* cols, std::int32_t* offsets, int n) {
+        const auto last = static_cast<std::int32_t>(x.srcLow + x.srcAbs - 1), low = static_cast<std::int32_t>(x.srcLow);
+        for (int i = 0; i < n; ++i) offsets[i] = x.mirror ? last - cols[i] : cols[i] - low;
+    }
+    /// Positions from .. to-1 (of the chunk) in slot r for source columns
+    /// from .. to-1.
+    std::pair<int, int> Range(int r, int from, int to) {
+        const long long j0 = x_.mirror ? x_.srcLow + x_.srcAbs - to : from - x_.srcLow;
+        const long long j1 = x_.mirror ? x_.srcLow + x_.srcAbs - from : to - x_.srcLow;
+        return {Bound(hint_[static_cast<std::size_t>(2 * r)], j0), Bound(hint_[static_cast<std::size_t>(2 * r + 1)], j1)};
+    }
+
+private:
+    // The first position whose offset is j or more. A slot's first bound is
+    // found by the inverse of the sampling rule (one division), so that no
+    // walk starts across the whole chunk.
+    int Bound(int& at, long long j) const {
+        if (at < 0) {
+            at = static_cast<int>(
+                std::clamp(FirstIndexReaching(j, x_.srcAbs, x_.dstAbs) - base_, 0LL, static_cast<long long>(n_)));
+            return at;
+        }
+        int i = at;
+        while (i > 0 && offsets_[i - 1] >= j) --i;
+        while (i < n_ && offsets_[i] < j) ++i;
+        at = i;
+        return i;
+    }
+    const AxisMap& x_;
+    long long base_;  // destination index of the chunk's first position
+    const std::int32_t* offsets_;
+    int n_;
+    std::array<int, 2 * (kMaxRunsCopied + 1)> hint_;
+};
 
 // One chunk of columns of the scaled walk: its column table, the source
 // row expanded through it, and the ranges of that row to copy.
@@ -193,6 +232,7 @@ struct SpriteChunk {
     int spanLo = 0, spanHi = 0;  // source columns it samples: spanLo .. spanHi-1
     std::array<std::int32_t, kSpriteChunk> cols;
     std::array<P, kSpriteChunk> rowMask, rowImage;
+    std::array<std::int32_t, kSpriteChunk> offsets;  // see ChunkFinder
     std::array<std::pair<int, int>, kMaxRunsCopied> ranges;
     int copies = -1;  // ranges to copy for the expanded row; -1: combine blendFrom .. blendTo-1
     int blendFrom = 0, blendTo = 0;
@@ -233,8 +273,8 @@ ZYN_ALWAYS_INLINE void PrefetchNextRow(const SpriteBox<P>& b, const SpriteChunk<
 // chunk's row buffers, over its opaque span with an index, else over the
 // whole chunk.
 template <class P, class Expand>
-ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, Expand& expand, const AxisWalk& rows,
-                                       int k, int sy, P* dst) {
+ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, ChunkFinder& find, Expand& expand,
+                                       const AxisWalk& rows, int k, int sy, P* dst) {
     PrefetchNextRow(b, c, rows, k, sy);
     const P* m = b.mask + sy * b.srcStride;
     const P* s = b.image + sy * b.srcStride;
@@ -244,7 +284,7 @@ ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c,
         if (runs.count <= kMaxRunsCopied) {
             c.copies = 0;
             for (int r = 0; r < runs.count; ++r) {
-                const auto range = ChunkRange(b.x, c.c0, c.n, runs.begin[2 * r], runs.begin[2 * r + 1]);
+                const auto range = find.Range(r, runs.begin[2 * r], runs.begin[2 * r + 1]);
                 if (range.first >= range.second) continue;
                 expand(dst, s, range.first, range.second);
                 c.ranges[static_cast<std::size_t>(c.copies++)] = range;
@@ -257,7 +297,7 @@ ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c,
         c.blendTo = c.n;
         if (b.runs) {
             const RowRuns runs = RunsOf(*b.runs, sy);
-            const auto span = ChunkRange(b.x, c.c0, c.n, runs.begin[0], runs.begin[2 * runs.count - 1]);
+            const auto span = find.Range(ChunkFinder::kSpanSlot, runs.begin[0], runs.begin[2 * runs.count - 1]);
             c.blendFrom = span.first;
             c.blendTo = std::max(span.first, span.second);
         }
@@ -286,11 +326,13 @@ constexpr long long kStrongReduction = 4;
 // run; any other row combines mask and image over the whole box.
 template <class P>
 ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
-    std::array<std::int32_t, kSpriteChunk> cols;
+    std::array<std::int32_t, kSpriteChunk> cols, offsets;
     AxisWalk colWalk(b.x);
     for (int c0 = 0; c0 < b.x.count; c0 += kSpriteChunk) {
         const int n = std::min(kSpriteChunk, b.x.count - c0);
         FillColumns(colWalk, cols.data(), n);
+        ChunkFinder::Offsets(b.x, cols.data(), offsets.data(), n);
+        ChunkFinder find(b.x, c0, offsets.data(), n);
         const std::int32_t* ZYN_RESTRICT col = cols.data();
         AxisWalk rows(b.y);
         P* d = b.dst + b.y.dstFirst * b.dstStride + b.x.dstFirst + c0;
@@ -302,7 +344,7 @@ ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
                 const RowRuns runs = RunsOf(*b.runs, sy);
                 if (runs.count <= kMaxRunsCopied) {
                     for (int r = 0; r < runs.count; ++r) {
-                        const auto [from, to] = ChunkRange(b.x, c0, n, runs.begin[2 * r], runs.begin[2 * r + 1]);
+                        const auto [from, to] = find.Range(r, runs.begin[2 * r], runs.begin[2 * r + 1]);
                         for (int i = from; i < to; ++i) out[i] = s[col[i]];
                     }
                     continue;
@@ -330,6 +372,8 @@ ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const
         c.n = std::min(kSpriteChunk, b.x.count - c.c0);
         FillColumns(colWalk, c.cols.data(), c.n);
         expand.Plan(c.cols.data(), c.n, b.srcWidth);
+        ChunkFinder::Offsets(b.x, c.cols.data(), c.offsets.data(), c.n);
+        ChunkFinder find(b.x, c.c0, c.offsets.data(), c.n);
         c.spanLo = std::min(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]);
         c.spanHi = std::max(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]) + 1;
         AxisWalk rows(b.y);
@@ -340,7 +384,7 @@ ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const
             P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c.c0;
             if (sy != expanded) {
                 expanded = sy;
-                ExpandSourceRow(b, c, expand, rows, k, sy, d);
+                ExpandSourceRow(b, c, find, expand, rows, k, sy, d);
                 if (c.copies >= 0) {
                     expandedRow = d;  // the runs went straight there
                     continue;
