@@ -685,7 +685,10 @@ def reasons_section(goals):
         lines.append("Every goal is reached in this run.")
     lines += ["", "Figures move by some percent between runs on this shared machine (see the load average above); "
               "each blit and frame figure is the median of the repetitions, run in random order so that a change "
-              "of load falls on a benchmark and its floor alike.", ""]
+              "of load falls on a benchmark and its floor alike. Some figures also move from one process to the "
+              "next: the same build, run six times in separate processes on one otherwise idle core, gave the "
+              "unscaled Earth 2.66 to 3.16 µs (kit ÷ floor 1.29 to 1.50) while its packed floor stayed between "
+              "2.06 and 2.11 µs, so a kit ÷ floor ratio of one run can lie a fifth above or below another's.", ""]
     return "\n".join(lines)
 
 
