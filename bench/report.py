@@ -601,10 +601,14 @@ REASONS = {
         "In a profile (software clock) about half of a call is the loop that copies those pixels one by one "
         "(about 1.7 cycles a pixel), a fifth the walk of the 18 rows and a fifth the set-up (the column "
         "table, its sample offsets, the axis walks); the clipping and the calls from the stage are the rest. "
+        "Clipping a sprite read whole takes no division and each axis walk one (about 330 to 300 ns). "
         "Tried and dropped: an AVX2 gather and a four-fold unrolling of the copy loop (the same time); a "
         "cache of the column table for repeated blits at the same scale (probed: 15-30 ns saved, not enough "
         "for the goal, at the price of state shared between blits of a sprite); earlier, two divisions per "
-        "run (the walk now steps from the last row's bounds) and a branch-free binary search (slower)."),
+        "run (the walk now steps from the last row's bounds) and a branch-free binary search (slower); "
+        "later, a first bound of each slot by multiplication instead of a division (the same time), every "
+        "bound from such an estimate (about 150 ns slower), the column table and its offsets in one loop, "
+        "and the clipping inline in the blit (both the same or slower)."),
     "mirrored-x": (
         "Mirrored rows copy their runs forwards from the reversed packed stream, with the plain Earth's copy, "
         "so the blit costs what the plain Earth costs and misses the floor for the same reasons (see "

@@ -1,13 +1,18 @@
 // Clipping of a copy to both surfaces.
 #include "Clip.h"
 
+#include "Portability.h"
+
 #include <algorithm>
 
 namespace desk::detail {
 
 namespace {
 
-std::optional<AxisMap> ClipAxis(long long d, long long dw, int dstSize, long long s, long long sw, int srcSize) {
+// Inlined into Clip, so that each axis's map is built in place rather than
+// stored field by field and read back whole (a stalled store forwarding).
+ZYN_ALWAYS_INLINE std::optional<AxisMap> ClipAxis(long long d, long long dw, int dstSize, long long s, long long sw,
+                                                  int srcSize) {
     if (dw == 0 || sw == 0) return std::nullopt;
     AxisMap m;
     m.dstAbs = dw < 0 ? -dw : dw;
@@ -26,10 +31,12 @@ std::optional<AxisMap> ClipAxis(long long d, long long dw, int dstSize, long lon
     jHi = std::min(jHi, m.srcAbs);
     if (jLo >= jHi) return std::nullopt;
     // Samples grow with the index, so the valid offsets are one index range;
-    // at the same size index and offset are one (no division).
+    // at the same size index and offset are one (no division). Offset 0 is
+    // first reached at index 0 and offset S at index D, so a source read to
+    // its ends needs no division either.
     const bool same = m.srcAbs == m.dstAbs;
-    lo = std::max(lo, same ? jLo : FirstIndexReaching(jLo, m.srcAbs, m.dstAbs));
-    hi = std::min(hi, same ? jHi : FirstIndexReaching(jHi, m.srcAbs, m.dstAbs));
+    if (jLo > 0) lo = std::max(lo, same ? jLo : FirstIndexReaching(jLo, m.srcAbs, m.dstAbs));
+    if (jHi < m.srcAbs) hi = std::min(hi, same ? jHi : FirstIndexReaching(jHi, m.srcAbs, m.dstAbs));
     if (lo >= hi) return std::nullopt;
     m.indexFirst = lo;
     m.dstFirst = static_cast<int>(dLow + lo);

@@ -71,11 +71,20 @@ inline long long FirstIndexReaching(long long k, long long s, long long d) { ret
 class AxisWalk {
 public:
     explicit AxisWalk(const AxisMap& m)
-        : den_(2 * m.dstAbs), step_(2 * m.srcAbs / den_), rest_(2 * m.srcAbs % den_), low_(m.srcLow),
-          last_(m.srcLow + m.srcAbs - 1), mirror_(m.mirror) {
-        const long long num = (2 * m.indexFirst + 1) * m.srcAbs;
-        q_ = num / den_;
-        r_ = num % den_;
+        : den_(2 * m.dstAbs), low_(m.srcLow), last_(m.srcLow + m.srcAbs - 1), mirror_(m.mirror) {
+        // S / 2D is the sample of index 0 and gives the step 2S / 2D too:
+        // twice its quotient, plus one when twice its remainder reaches 2D.
+        const long long q = m.srcAbs / den_, r = m.srcAbs % den_;
+        const bool carry = 2 * r >= den_;
+        step_ = 2 * q + (carry ? 1 : 0);
+        rest_ = 2 * r - (carry ? den_ : 0);
+        q_ = q;
+        r_ = r;
+        if (m.indexFirst != 0) {
+            const long long num = (2 * m.indexFirst + 1) * m.srcAbs;
+            q_ = num / den_;
+            r_ = num % den_;
+        }
     }
     /// The current sample; then on to the next index.
     int Next() {
@@ -90,7 +99,7 @@ public:
     }
 
 private:
-    long long den_, step_, rest_, low_, last_;
+    long long den_, step_ = 0, rest_ = 0, low_, last_;
     bool mirror_;
     long long q_ = 0, r_ = 0;
 };
