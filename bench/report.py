@@ -523,8 +523,10 @@ The commit messages of the kernel changes give their before and after figures.
   below) and reused by every destination row that samples it. A row of one or
   two runs expands its runs straight into the first destination row that
   samples it, and later rows copy them from there; a row of more runs expands
-  and combines only its opaque span. The next differing source row is
-  prefetched.
+  only its opaque span (in whole groups of 8) and combines it. For a sprite
+  whose mask and image exceed 64 KB the next differing source row is
+  prefetched; a smaller pair stays in the caches, and the look ahead cost the
+  comet at 2 about a tenth of its blit.
 - **Strong reductions** (a destination a quarter of the source's width or
   less): no expansion, since the columns sample source pixels at least four
   apart; each destination row takes its sampled source row and copies the

@@ -173,10 +173,13 @@ TEST_P(SpriteBltTest, UnscaledRunsOfEveryLength) {
 }
 
 TEST_P(SpriteBltTest, WideScaledRowsAcrossColumnChunks) {
-    // Enlarged, and reduced to under a quarter (the walk of strong reductions).
-    for (const auto [width, dx, dw] : {std::array{300, 1278, -1271}, std::array{2100, 530, -520}}) {
-        SCOPED_TRACE(width);
-        Sprite s(width, 7, GetParam(), 5);
+    // Enlarged, and reduced to under a quarter (the walk of strong reductions);
+    // the tall one is too large to stay in the caches, so its walk fetches
+    // source rows ahead.
+    for (const auto [width, height, dx, dw] :
+         {std::array{300, 7, 1278, -1271}, std::array{300, 60, 1278, -1271}, std::array{2100, 7, 530, -520}}) {
+        SCOPED_TRACE(std::to_string(width) + " by " + std::to_string(height));
+        Sprite s(width, height, GetParam(), 5);
         ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
         TBitmap dst = Noise(1300, 20, GetParam(), 6), want(dst);
         SpriteBlt(dst, dx, 1, dw, 17, s.mask, s.image);

@@ -18,6 +18,7 @@ using detail::SpriteWalkTable;
 
 template <class P>
 struct ExpandEach {
+    static constexpr int kGroup = 1;
     const std::int32_t* cols = nullptr;
     void Plan(const std::int32_t* c, int, int) { cols = c; }
     ZYN_ALWAYS_INLINE void operator()(P* ZYN_RESTRICT out, const P* ZYN_RESTRICT row, int from, int to) const {

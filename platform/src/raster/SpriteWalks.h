@@ -230,6 +230,7 @@ struct SpriteChunk {
     int c0 = 0;  // first destination index of the chunk
     int n = 0;   // its columns
     int spanLo = 0, spanHi = 0;  // source columns it samples: spanLo .. spanHi-1
+    bool prefetch = false;  // whether source rows are fetched ahead (see kPrefetchBytes)
     std::array<std::int32_t, kSpriteChunk> cols;
     std::array<P, kSpriteChunk> rowMask, rowImage;
     std::array<std::int32_t, kSpriteChunk> offsets;  // see ChunkFinder
@@ -237,6 +238,11 @@ struct SpriteChunk {
     int copies = -1;  // ranges to copy for the expanded row; -1: combine blendFrom .. blendTo-1
     int blendFrom = 0, blendTo = 0;
 };
+
+// Mask and image of this many bytes or fewer are not fetched ahead: they stay
+// in the caches from row to row and from blit to blit, and the look ahead
+// costs more than it saves (about a tenth of the comet's blit at 2).
+constexpr std::size_t kPrefetchBytes = 64 * 1024;
 
 // Fetches the next source row that differs from sy (destination row k samples
 // sy; `rows` stands at row k + 1) while this one is worked on: the image's
@@ -267,7 +273,7 @@ ZYN_ALWAYS_INLINE void PrefetchNextRow(const SpriteBox<P>& b, const SpriteChunk<
 }
 
 // Prepares source row sy, which destination row k is the first to sample: the
-// next differing row is prefetched, then a row of few runs expands only the
+// next differing row is prefetched (for a large sprite), then a row of few runs expands only the
 // image's runs, straight into `dst` (row k's chunk, where they are opaque), and
 // notes them as ranges to copy; any other row expands mask and image into the
 // chunk's row buffers, over its opaque span with an index, else over the
@@ -275,7 +281,7 @@ ZYN_ALWAYS_INLINE void PrefetchNextRow(const SpriteBox<P>& b, const SpriteChunk<
 template <class P, class Expand>
 ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, ChunkFinder& find, Expand& expand,
                                        const AxisWalk& rows, int k, int sy, P* dst) {
-    PrefetchNextRow(b, c, rows, k, sy);
+    if (c.prefetch) PrefetchNextRow(b, c, rows, k, sy);
     const P* m = b.mask + sy * b.srcStride;
     const P* s = b.image + sy * b.srcStride;
     c.copies = -1;
@@ -301,8 +307,13 @@ ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c,
             c.blendFrom = span.first;
             c.blendTo = std::max(span.first, span.second);
         }
-        expand(c.rowMask.data(), m, c.blendFrom, c.blendTo);
-        expand(c.rowImage.data(), s, c.blendFrom, c.blendTo);
+        // The buffers are filled in whole groups of the expansion (positions
+        // beyond the span are never read), so that no position of the span
+        // is expanded on its own.
+        constexpr int g = Expand::kGroup;
+        const int from = c.blendFrom / g * g, to = std::min(c.n, (c.blendTo + g - 1) / g * g);
+        expand(c.rowMask.data(), m, from, to);
+        expand(c.rowImage.data(), s, from, to);
     }
 }
 
@@ -358,7 +369,8 @@ ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
 
 // Scaled, in chunks of columns: expand.Plan(cols, n, srcWidth) sees each
 // chunk's column table once; expand(out, row, from, to) fills positions
-// from .. to-1 of a row buffer from one source row. A source row is expanded
+// from .. to-1 of a row buffer from one source row (Expand::kGroup
+// positions a step; a range between multiples of it takes no single ones). A source row is expanded
 // once for all the destination rows that sample it.
 template <class P, class Expand, class Copy, class Blend>
 ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Copy& copyRun, const Blend& blendRow) {
@@ -367,6 +379,7 @@ ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const
         return;
     }
     SpriteChunk<P> c;
+    c.prefetch = 2 * sizeof(P) * static_cast<std::size_t>(b.srcStride) * static_cast<std::size_t>(b.y.srcAbs) > kPrefetchBytes;
     AxisWalk colWalk(b.x);
     for (c.c0 = 0; c.c0 < b.x.count; c.c0 += kSpriteChunk) {
         c.n = std::min(kSpriteChunk, b.x.count - c.c0);
