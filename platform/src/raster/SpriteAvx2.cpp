@@ -82,6 +82,35 @@ struct ExpandWide {
     }
 };
 
+using u32 = std::uint32_t;
+
+ZYN_ALWAYS_INLINE __m256i Load8(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+ZYN_ALWAYS_INLINE void Store8(u32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+ZYN_ALWAYS_INLINE __m128i Load4(const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+ZYN_ALWAYS_INLINE void Store4(u32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// A store of 8 pixels to a 32-byte boundary.
+ZYN_ALWAYS_INLINE void StoreAligned8(u32* p, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
+template <bool Aligned>
+ZYN_ALWAYS_INLINE void Put8(u32* p, __m256i v) {
+    if constexpr (Aligned)
+        StoreAligned8(p, v);
+    else
+        Store8(p, v);
+}
+// 32 pixels, four moves of 8 (loads first); AlignedStore: d is on a 32-byte
+// boundary.
+template <bool AlignedStore>
+ZYN_ALWAYS_INLINE void Move32(u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT s) {
+    const __m256i a = Load8(s);
+    const __m256i b = Load8(s + 8);
+    const __m256i c = Load8(s + 16);
+    const __m256i e = Load8(s + 24);
+    Put8<AlignedStore>(d, a);
+    Put8<AlignedStore>(d + 8, b);
+    Put8<AlignedStore>(d + 16, c);
+    Put8<AlignedStore>(d + 24, e);
+}
+
 // Runs of a sprite row are a few hundred bytes at most: 32-byte moves with
 // aligned stores (a store across two cache lines costs twice), the ends done
 // by overlapping moves, beat the library's memcpy, whose set-up dominates at
@@ -94,27 +123,15 @@ struct CopyWide {
             CopyShort(d, s, n);
             return;
         }
-        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), first);
+        const __m256i first = Load8(s);
+        const __m256i last = Load8(s + n - 8);
+        Store8(d, first);
         int i = 8 - static_cast<int>((reinterpret_cast<std::uintptr_t>(d) >> 2) & 7);
         // Four moves a step while they fit: fewer instructions per pixel.
-        for (; i + 32 <= n; i += 32) {
-            std::uint32_t* to = OpaquePointer(d + i);  // or the compiler turns the loop back into memmove
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
-            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
-            const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 24));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(to), a);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 8), b);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 16), c);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 24), e);
-        }
-        for (; i + 8 <= n; i += 8) {
-            std::uint32_t* to = OpaquePointer(d + i);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
+        // OpaquePointer: or the compiler turns the loops back into memmove.
+        for (; i + 32 <= n; i += 32) Move32<true>(OpaquePointer(d + i), s + i);
+        for (; i + 8 <= n; i += 8) StoreAligned8(OpaquePointer(d + i), Load8(s + i));
+        Store8(d + n - 8, last);
     }
     ZYN_ALWAYS_INLINE static void CopyShort(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s, int n) {
         if (n >= 4) {
@@ -144,24 +161,11 @@ struct CopyRun {
             CopyWide::CopyShort(d, s, n);
             return;
         }
-        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
+        const __m256i last = Load8(s + n - 8);
         int i = 0;
-        for (; i + 32 < n; i += 32) {
-            std::uint32_t* to = OpaquePointer(d + i);
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
-            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
-            const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 24));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), a);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8), b);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16), c);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 24), e);
-        }
-        for (; i + 8 < n; i += 8) {
-            std::uint32_t* to = OpaquePointer(d + i);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
+        for (; i + 32 < n; i += 32) Move32<false>(OpaquePointer(d + i), s + i);
+        for (; i + 8 < n; i += 8) Store8(OpaquePointer(d + i), Load8(s + i));
+        Store8(d + n - 8, last);
     }
 };
 
@@ -172,12 +176,6 @@ struct CopyRun {
 // a row of more runs is combined over its opaque span; both directions of
 // mirroring have their own loops.
 
-using u32 = std::uint32_t;
-
-ZYN_ALWAYS_INLINE __m256i Load8(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-ZYN_ALWAYS_INLINE void Store8(u32* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-ZYN_ALWAYS_INLINE __m128i Load4(const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-ZYN_ALWAYS_INLINE void Store4(u32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 // The 8 pixels p[-7] .. p[0] in the order p[0], p[-1], .., p[-7].
 ZYN_ALWAYS_INLINE __m256i Load8Reversed(const u32* p) {
     return _mm256_permutevar8x32_epi32(Load8(p - 7), _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
