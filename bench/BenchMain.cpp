@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The benchmark program: blits, frames, scaling and allocations.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Shared parts of the benchmarks: the allocation counter, ORBIX3 on the
 // headless host, and pictures.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The sprite blit (the stage's BlitSprite: AND with the mask, then OR with the
 // image) beside its floors (a memcpy of the destination rectangle, a packed
 // copy of the sprite's opaque pixels, a store of the pixels a scaled blit

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Global operator new and delete for the benchmark binary: every allocation is
 // counted, so a benchmark can report the heap allocations of the code it runs.
 #include "BenchSupport.h"

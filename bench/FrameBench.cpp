@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Frames on the headless host: ORBIX3 at three moments of its scene, the same
 // frames recomposited over the whole stage, the floor of the bytes a frame
 // must touch (a memcpy of the rectangles it erases and presents, a packed copy

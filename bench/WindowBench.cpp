@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The real window: ORBIX3 on the Qt host, against a bare Qt program that
 // paints the same rectangles, and an empty application on the same host whose
 // idle handler does nothing but keep Done false.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 """Writes bench/results.md and the scaling plot from one benchmark run.
 
 Input: the benchmark program's JSON output (medians of its repetitions) and

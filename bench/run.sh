@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Runs every benchmark and writes bench/results.md and bench/scaling.svg.
 # The build's `bench` target calls it with:
 #   ZYN_BENCH         the benchmark program (blits, frames, scaling, allocations)

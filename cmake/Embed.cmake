@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # zyn_embed(TARGET NAME file...): compiles the files into TARGET as byte arrays.
 # Each file F becomes `extern const std::span<const std::uint8_t> NAME_<stem>`
 # declared in the generated header NAME.h (on the target's include path).

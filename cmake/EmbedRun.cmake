@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Writes HEADER and SOURCE holding the bytes of FILES (see Embed.cmake).
 set(h "// Generated from the pictures; do not edit.\n#pragma once\n#include <cstdint>\n#include <span>\n\n")
 set(c "// Generated from the pictures; do not edit.\n#include \"${NAME}.h\"\n\n")

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Writes the code block that follows MARKER in README to OUTPUT (rewritten only
 # when it changed), so that a test compiles the README's example as it stands.
 #   cmake -DREADME=README.md -DMARKER=text -DOUTPUT=file -P ReadmeBlock.cmake

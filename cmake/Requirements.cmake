@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # The libraries and tools the configure looks for, each with the Debian
 # package that brings it (scripts/deps.sh installs them). A missing one stops
 # the configure with the package's name, so that no part of the build comes

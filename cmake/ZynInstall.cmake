@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Install rules and package files: the CMake package ZynSprite, the pkg-config
 # files and (ZynPackaging.cmake) the Debian development package.
 #

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # The Debian development package: `cpack -G DEB` in the build folder makes
 # libzynsprite-dev_<version>_<arch>.deb of everything ZynInstall.cmake installs,
 # under /usr. The libraries are static, so the package depends on the -dev

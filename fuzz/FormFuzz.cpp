@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Any bytes as form text, read into a form with the kit's classes: the read
 // succeeds, or fails with an EFormError that names a place (line and column
 // from 1) and leaves the form without components. A form that was read is

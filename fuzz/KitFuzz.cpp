@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The sprite kit under random scenes and random operation sequences.
 //
 // The input builds a scene (stage size and picture, display format, up to

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Deterministic pixel noise for the fuzz targets: a xorshift generator, so
 // that one seed from the input fills a whole bitmap.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Any bytes as a PNG or BMP file image: the bitmap gets a picture within the
 // decoders' limits, or the load fails with EInvalidGraphic naming the problem
 // and the bitmap keeps what it had. Any other outcome (another error, a

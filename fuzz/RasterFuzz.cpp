@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The raster operations against the plain per-pixel reference: random bitmap
 // sizes in both pixel formats, rectangles of every kind (reversed, empty, far
 // outside, at the 16-bit and 24-bit limits), every copy mode and any other

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 """Writes the hand-made seeds of the picture fuzz target into corpus/picture:
 one small BMP file for each depth and header the decoder knows, and PNG files
 of the layouts libpng converts (grey, 16-bit channels, alpha, palette with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Untdemo2: the scene's start, the two orbits and the contact callbacks.
 #include "Untdemo2.h"
 

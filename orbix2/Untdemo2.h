@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Untdemo2: the form unit of ORBIX2.
 //
 // One window with a 400 x 400 star-field stage and three sprites: the sun

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The stored form of ORBIX2: the window, the stage and the three sprites, with
 // the values the form reader applies in this order.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX2: the sun, the Earth and a comet on their orbits, in one window.
 #include "desk/QtHost.h"
 #include "Untdemo2.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Untdemo3: the ORBIX3 scene, its paths, its collision callbacks and its
 // event handlers.
 #include "Untdemo3.h"

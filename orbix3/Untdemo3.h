@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Untdemo3: the form unit of ORBIX3.
 //
 // A 400 by 400 star-field stage with six sprites (red dot, sun, comet, Earth,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The stored form of ORBIX3: the window, then its components in creation
 // order, each with the values form data keeps for it (a value equal to its
 // property's stored default is left out). The pictures are compiled in.

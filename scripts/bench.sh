@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Installs what the benchmarks need, builds them (Release, with the Qt host)
 # and runs them all: writes bench/results.md and bench/scaling.svg.
 set -euo pipefail

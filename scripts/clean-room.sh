@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Runs a command on the committed tree in a new Debian 12 (bookworm) root, as
 # on a machine that has never built the project: only what the project's own
 # scripts install is there.

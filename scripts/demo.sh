@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Builds and runs a demo program in a window: ORBIX3 unless told otherwise.
 # Usage: scripts/demo.sh [orbix3|orbix2]
 # Builds in build-demo (Release, with the Qt host, no tests). Needs a display:

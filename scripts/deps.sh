@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Installs the Debian packages that the build, the programs and the tests need,
 # when any is missing, plus the extra packages a command names.
 # Usage: scripts/deps.sh [extra-package ...]

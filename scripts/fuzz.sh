@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # The long fuzz run: builds the libFuzzer targets with Clang (AddressSanitizer
 # and UndefinedBehaviorSanitizer) and runs each for a number of executions,
 # spread over parallel jobs, starting from its committed corpus.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Checks the project as a library, the way its users get it:
 #  1. configures, builds and installs it to a prefix (the libraries only);
 #  2. builds every consumer on its own against that prefix with find_package

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # The long soak of ORBIX3 on the headless host: 48 simulated hours from noon
 # across two midnights, once with the host's clock and once with a time of
 # day that falls back to 0 at midnight, a million random button clicks and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # The full test command: installs what is missing, then builds and runs every
 # test in a normal build and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs a bounded slice of every fuzz target.

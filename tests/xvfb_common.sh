@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Shared steps of the smoke tests that run a real program under Xvfb. Sourced
 # by a script one folder below tests/ (its own path is $0), which calls:
 #

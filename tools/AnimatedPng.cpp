@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The APNG encoder: chunks, palette, changed rectangles, zlib streams.
 #include "AnimatedPng.h"
 

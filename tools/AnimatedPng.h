@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // An animated PNG (APNG) made of pictures of one size, shown one after the
 // other at a fixed delay and repeated for ever. Viewers without APNG show the
 // first picture.

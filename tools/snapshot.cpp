@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // snapshot: renders a program's scene on the headless host to a PNG file.
 //
 //     snapshot orbix2 --seconds 12.5 --out shot.png

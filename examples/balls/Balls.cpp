@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Balls: the scene's start, the balls' runs, their bounces and the release of
 // a dragged ball.
 #include "Balls.h"

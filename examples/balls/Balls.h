@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Balls: the form unit of the Balls example.
 //
 // Three balls run in straight lines across a star-lit stage. They bounce off

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The Balls example on the headless host: the form read from its file, the
 // bounce at an edge with its sound, two balls meeting with theirs, and the
 // red ball dragged and let go.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 """Draws the pictures of the Balls example and writes them as PNG files into
 pictures/ beside this script:
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # embed_files(TARGET FUNCTION file...): compiles the files, named relative to
 # the calling folder, into TARGET. The generated header FUNCTION.h declares
 #

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The stage of the sprite kit: buffers and sprite list, frame loop,
 // compositing, collision pass, mouse picking and dragging.
 #include "zyn/ZynSpBg.h"

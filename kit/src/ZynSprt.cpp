@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The sprite of the sprite kit: record, binding to the stage, pictures,
 // motion and geometry tests.
 #include "zyn/ZynSprt.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The headless host: deterministic idle passes, injected input, recorded output.
 #include "desk/HeadlessHost.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Inside the Qt host: the dispatcher that keeps errors out of Qt, the idle
 // driver, and the widgets that show the controls.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // System sounds for the Qt host.
 //
 // With libcanberra the desktop's event sounds are played from a worker thread

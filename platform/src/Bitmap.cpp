@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Bitmaps and pictures: storage, resizing, format conversion and file images.
 #include "Codecs.h"
 

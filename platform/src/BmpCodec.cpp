@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // BMP reading through stb_image (1, 4, 8, 16, 24 and 32 bits per pixel,
 // uncompressed or with bit fields). The header is checked here first, so that
 // a damaged or truncated file is refused before stb_image allocates anything:

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The bitmap canvas: copies through the raster core, fills and single pixels.
 // Every operation that writes pixels reports the written area to the listener.
 #include "raster/Raster.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Components, class facts, property values and the form reader.
 #include "desk/Classes.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Internal picture codecs: PNG through libpng, BMP through stb_image.
 #pragma once
 

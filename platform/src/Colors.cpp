@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Colour values, system colours and the two pixel formats.
 #include "desk/Graphics.h"
 #include "desk/Testing.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Controls: bounds, parents, styles, input, and the image, label, button and
 // form classes with their published properties.
 #include "desk/Controls.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Form files: the text parser, the reading through ReadComponents with the
 // place of an error, and the writer.
 #include "desk/FormFile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // PNG reading and writing through libpng.
 //
 // libpng reports errors by calling our handler, which must not return. The

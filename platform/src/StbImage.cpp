@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The stb_image implementation, with only its BMP reader compiled in.
 // Compiled without the project's warning flags (third-party code).
 #define STB_IMAGE_IMPLEMENTATION

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Checked 16-bit arithmetic and rectangle helpers.
 #include "desk/Types.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The Balls example: every frame of a run with bounces, meetings and a drag
 // shows exactly the full recomposite of its stage.
 #include "Balls.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The programs' forms written as text and read again: every published value
 // of every component comes back, and writing again gives the same text. The
 // kit's stored defaults are left out exactly as its property tables say.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Form text: the values it holds as the form reader gets them, the bad-input
 // messages with their places, and that a failed read leaves nothing behind.
 #include "desk/HeadlessHost.h"

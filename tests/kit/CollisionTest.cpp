@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The collision pass: which pairs are tested, in which order, which procedure
 // is called with which sprite, and when the pass ends early.
 #include "KitSupport.h"

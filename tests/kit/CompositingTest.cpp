@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Compositing: restoring, blitting through mask and image, presenting the
 // changed rectangles, and the two rectangle tests.
 #include "KitSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The frame loop: idle hook, frame steps, closing steps, rate measurement,
 // chaining of stages.
 #include "KitSupport.h"

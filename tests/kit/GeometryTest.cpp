@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Geometry tests of the sprite: collision ellipses and boxes, the stage edge,
 // the hit test and the grab offset.
 #include "KitSupport.h"

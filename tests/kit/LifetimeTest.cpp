@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Sprites destroyed while a frame walks the list, stages destroyed from
 // their own frames, stages and sprites destroyed in either order, and the
 // idle chain with the program's own handlers between and above stages.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Sound behaviour where the plain steps would leave a dangling sprite, build
 // the buffers twice, or leave a stale picture on the stage.
 #include "KitSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Sprite motion: straight moves, paths, placement, hide-after, the per-frame
 // steps, and the checked arithmetic.
 #include "KitSupport.h"

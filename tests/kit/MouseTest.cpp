@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Mouse picking and dragging through the host's mouse injection.
 #include "KitSupport.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Sprite pictures: image and mask per pixel in both display formats, the
 // reset of reference point and radii, the setters, and failures.
 #include "KitSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The kit example of README.md, compiled from the README itself (the build
 // takes the block out of it) inside a form unit of three sprites, and run on
 // the headless host at a real window's frame rate and at 50 frames a second.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Idle passes run from inside a frame, as a callback's nested message loop
 // (a modal dialog) runs them: the stage draws no nested frame, the rest of the
 // chain still runs, the outer frame completes, and the rate counts no call

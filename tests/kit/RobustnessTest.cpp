@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Regression tests for faults that fuzzing found in the sprite kit: a host
 // that catches an error from a frame and goes on must get normal frames.
 #include "KitSupport.h"

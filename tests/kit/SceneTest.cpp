@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The frame-loop invariant: after every frame the visible picture equals the
 // full recomposite of the stage. Chosen scenes, then random ones.
 #include "KitSupport.h"

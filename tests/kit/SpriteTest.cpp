@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The sprite component: construction, binding to a stage, Hide and StopMotion,
 // stored values.
 #include "KitSupport.h"

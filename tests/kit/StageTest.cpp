@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The stage component: construction, buffers, collecting sprites, drawing order.
 #include "KitSupport.h"
 

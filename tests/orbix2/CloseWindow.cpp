@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // close_window WINDOW_ID: asks an X11 window to close, as a window manager's
 // close button does (a WM_DELETE_WINDOW message), so that the program ends
 // the way it ends for a user. Works without a window manager.

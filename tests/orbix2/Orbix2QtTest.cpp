@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX2 on the Qt host under the offscreen platform: the window, the stage's
 // painted pixels, and the mouse on the stage.
 #include "QtTestSupport.h"

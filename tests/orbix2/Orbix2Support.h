@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Test support for ORBIX2 on the headless host: a fixture that starts the
 // program, runs frames and checks every frame against a full recomposite.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX2 on the headless host: the stored form, the start of the scene, both
 // orbits with their scales and mirroring, the contact sounds and drawing-order
 // swaps, and the run across midnight. Every frame's visible picture is checked

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The snapshot tool against the same run inside the test: the picture it
 // writes is the one the program shows after the same frames.
 #include "Orbix2Support.h"

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Smoke test of a real program under Xvfb: it starts, its window shows a scene
 # that is not blank, and closing the window ends it with exit code 0.
 #

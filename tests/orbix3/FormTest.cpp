@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The stored form of ORBIX3: the window, its components in creation order and
 // the values each keeps once the form is read.
 #include "Orbix3Support.h"

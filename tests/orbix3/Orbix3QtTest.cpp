@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX3 on the Qt host under the offscreen platform: the window's buttons
 // and labels, real clicks on the three buttons, and mouse drags of the comet
 // and the rocket on the stage widget.

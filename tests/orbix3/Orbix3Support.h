@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Test support for ORBIX3: the program's form on the headless host, frames
 // checked against the full recomposite, and finding a sprite's visible pixels.
 #pragma once

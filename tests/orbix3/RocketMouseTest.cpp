@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The rocket's flight, grabbing and dragging with the mouse, and an error
 // raised inside a frame.
 #include "Orbix3Support.h"

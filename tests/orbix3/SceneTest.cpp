@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX3's scene: the start, the comet's and the Earth's paths, their contact
 // sounds and drawing order, and the orbits across midnight.
 #include "Orbix3Support.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The supernova sequence (Calm, Armed, Exploding, Aftermath) and the
 // "Super Nova" and "Restart" buttons.
 #include "Orbix3Support.h"

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # Smoke test of the real ORBIX3 program under Xvfb: it starts with its three
 # sprites hidden, a click on "Super Nova" brings the red dot, a click on
 # "Rocket" the rocket, and closing the window ends it with exit code 0.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Canvas operations on bitmaps: copies, BrushCopy, fills, pixels, resizing
 // and the change reports to the listener.
 #include "desk/Graphics.h"

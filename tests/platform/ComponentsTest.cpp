@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Ownership, destruction order, free notification and the owned-component list.
 #include "desk/Classes.h"
 

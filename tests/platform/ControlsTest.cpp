@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Controls: bounds, parents, styles and what the host is told; the image
 // control's canvas, AutoSize and repaint areas.
 #include "desk/HeadlessHost.h"

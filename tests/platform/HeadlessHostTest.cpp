@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The application's idle loop and error path through the headless host,
 // mouse capture, rendering, sounds and the clocks.
 #include "desk/HeadlessHost.h"

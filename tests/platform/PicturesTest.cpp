@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Decoding PNG and BMP file images, good and damaged, and encoding PNG.
 #include "desk/Graphics.h"
 #include "desk/Testing.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The raster core against its per-pixel reference, and the reference pinned
 // by hand-checked cases.
 #include "desk/Graphics.h"

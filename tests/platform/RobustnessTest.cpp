@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Regression tests for faults that fuzzing found in the desktop layer.
 #include "desk/Graphics.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The one-pass sprite blit and its opaque-run index against two passes of the
 // per-pixel reference (AND with the mask, then OR with the image).
 #include "desk/Graphics.h"

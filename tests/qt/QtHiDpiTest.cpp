@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The Qt host at device-pixel ratio 2 (run with QT_SCALE_FACTOR=2): image
 // pixels stay crisp and the mouse maps back to image pixels.
 #include "QtTestSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // A small program on the Qt host, run by the tests as a child process (so
 // that its terminal output and exit code can be looked at) and by hand to
 // measure the idle loop.

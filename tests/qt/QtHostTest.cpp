@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The Qt host on the offscreen platform: windows and widgets, painting,
 // the idle loop, mouse input, errors, sounds; and one run under Xvfb.
 #include "QtTestSupport.h"

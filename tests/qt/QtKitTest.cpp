@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The sprite kit on the Qt host under the offscreen platform: a collision
 // procedure shows a real modal message box in the middle of a frame.
 #include "QtTestSupport.h"

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # zyn_discover_offscreen_tests(TARGET [SCALE_FACTOR N] [discovery options...])
 #
 # Discovers the GoogleTest cases of TARGET (timeout 60 s each, further options

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Shared pieces of the Qt host tests: running a script inside an
 // application's message loop under a watchdog, a small form (an image holding
 // a bitmap, two buttons, a label) with its fixture, and pixel helpers.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The error paths as a user meets them: an error raised in a frame or in a
 // mouse handler shows its text in the program's message box and ends the
 // program with exit code 1; a damaged picture in form data gives its clear

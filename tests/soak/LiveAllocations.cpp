@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The counting operator new and delete. Each block carries its size in a
 // header, so that the bytes freed are known without a sized delete. The
 // blocks come from malloc, so sanitizers still see every one of them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Counts the program's live heap blocks and bytes: the soak executable
 // replaces the global operator new and delete with counting ones.
 #pragma once

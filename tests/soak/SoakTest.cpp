@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The ORBIX3 soak: the program on the headless host for many simulated hours
 // across midnight, frames at random intervals of 5 to 100 ms, random clicks on
 // the three buttons and random drags (left presses on the comet, the rocket or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Test support for the sprite kit: a form class with a stage and sprites read
 // from form data, pictures, a fixture with the headless host, and the full
 // recomposite that every frame's visible picture must equal.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The checks made after every frame by the kit's tests, the fuzz target for
 // the kit and the ORBIX3 soak: the stage's list is consistent, and the visible
 // picture equals the full recomposite of the scene (the one frame check).

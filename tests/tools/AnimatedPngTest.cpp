@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The animated PNG encoder, read back by a small decoder here: every picture
 // comes back as it was added, with a palette and without one. The snapshot
 // tool's animation of the Balls example holds the pictures the program shows

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Liveness watches for kit objects (private to the kit).
 //
 // A program's code (path functions, callbacks, the ready procedure, idle

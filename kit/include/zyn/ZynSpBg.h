@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ZynSpBg: the stage of the sprite kit.
 //
 // The stage is an image control whose picture is both the background the

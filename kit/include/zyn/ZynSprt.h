@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ZynSprt: the sprite component of the sprite kit.
 //
 // A sprite is a windowless control that never paints itself. It carries a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Bitmaps, their canvases and the raster core.
 //
 // A bitmap stores its pixels in the display's pixel format, a plain top-down

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Colours and pixel formats.
 //
 // A colour is an RGB value or names a system or palette colour; a pixel format

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Controls: bounds, parent, visibility, styles and input events; the image,
 // label, button and form controls.
 //

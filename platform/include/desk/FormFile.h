@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Form files: a form, its components and their stored values as readable
 // text, read through the one form reader (ReadComponents) and written from
 // a live form through the property tables (WriteComponents).

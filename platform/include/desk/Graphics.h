@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Colours, bitmaps, canvases and pictures: the three headers of the desktop
 // layer's graphics in one include.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Pictures: a holder of one graphic, and the graphic that is not a bitmap.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Helpers for the tables of published properties (TClassInfo): a property
 // written through a field, a nested field or a write method, or through the
 // base class's property of the same name, and read back for the form writer

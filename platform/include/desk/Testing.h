@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Hooks for tests and benchmarks: not part of what a program uses.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Basic value types of the desktop layer: errors, checked 16-bit arithmetic,
 // points and rectangles.
 //

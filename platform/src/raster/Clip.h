@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Clipping: which destination pixels a copy writes and which source pixel each
 // samples. Clip() runs before any kernel and alone decides which pixels are
 // touched: the kernels only ever see boxes that lie inside both surfaces.

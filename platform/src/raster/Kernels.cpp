@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The copy kernels of StretchBlt and BrushBlt and their table.
 //
 // Naming: a kernel is named after how it walks the source. `DirectKernel`

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The compiler-specific constructs of the raster core, each behind one name
 // (GCC and Clang spell them alike; elsewhere they fall back to plain code).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Internal entry points of the raster core shared by the canvas.
 #pragma once
 

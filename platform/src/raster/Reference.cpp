@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The reference: every destination pixel of the whole normalised rectangle
 // visited in turn, its sample computed and bounds-checked on its own. It shares
 // nothing with the kernels but the raster-operation formula.

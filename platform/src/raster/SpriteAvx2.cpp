@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The 32-bit sprite walks with AVX2 (8 pixels a step). This file alone is
 // compiled with -mavx2; SpriteBlt.cpp calls it only on a CPU that has AVX2.
 // Everything it instantiates from the walks has internal linkage

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The sprite blit and its opaque-run index. The walks are in SpriteWalks.h;
 // this file instantiates them with plain loops and picks, once, the table of
 // walks for the CPU.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The opaque-run index of a sprite pair (IndexSpriteRuns) and the cache in
 // which a bitmap keeps it.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The sprite blit's walks: destination := (destination AND mask) OR image in
 // one pass, mask and image sampled alike. Four walks, by how source columns
 // are read:

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Zlib
+# Copyright (c) 2026-2027 The Zyn sprite kit authors
 # What the consumer adds whichever way it got the package: the Qt host where
 # the package has it, and its tests (the headless run; ten frames on the Qt host).
 enable_testing()

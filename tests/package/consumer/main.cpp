@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // A program of its own built against the ZynSprite package: one form with a
 // stage and one sprite, run on the headless host. The sprite crosses the
 // stage in one second; half-way through, the program reads the visible

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The headless host: runs a program's forms with no screen, deterministically.
 //
 // The clock stands still until the test sets or advances it; idle passes run

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Zlib
+// Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The Qt host: real windows, widgets, mouse input, idle time and system
 // sounds for the desktop layer.
 //
