@@ -55,10 +55,10 @@ public:
         }
     }
     // Copies only the words in use: most values are far below the capacity.
-    TBig(const TBig& b) : n_(b.n_) { std::copy_n(b.w_.begin(), n_, w_.begin()); }
+    TBig(const TBig& b) : n_(b.n_) { std::copy_n(b.w_, n_, w_); }
     TBig& operator=(const TBig& b) {
         n_ = b.n_;
-        std::copy_n(b.w_.begin(), n_, w_.begin());
+        std::copy_n(b.w_, n_, w_);
         return *this;
     }
     ~TBig() = default;
@@ -106,7 +106,7 @@ public:
             w_[words] = w_[0] << rest;
             ++n_;
         }
-        std::fill(w_.begin(), w_.begin() + words, 0U);
+        std::fill(w_, w_ + words, 0U);
         n_ += words;
         Trim();
     }
@@ -120,6 +120,16 @@ public:
             carry = s >> 32;
         }
         n_ = n;
+        if (carry != 0) Push(static_cast<std::uint32_t>(carry));
+    }
+
+    void AddSmall(std::uint32_t v) {
+        std::uint64_t carry = v;
+        for (int i = 0; i < n_ && carry != 0; ++i) {
+            const std::uint64_t sum = std::uint64_t{w_[i]} + carry;
+            w_[i] = static_cast<std::uint32_t>(sum);
+            carry = sum >> 32;
+        }
         if (carry != 0) Push(static_cast<std::uint32_t>(carry));
     }
 
@@ -179,7 +189,8 @@ private:
         while (n_ > 0 && w_[n_ - 1] == 0) --n_;
     }
 
-    std::array<std::uint32_t, W> w_;  // words from n_ on are unused
+    // A plain array: its accesses stay cheap in unoptimised test builds too.
+    std::uint32_t w_[W];  // words from n_ on are unused
     int n_ = 0;
 };
 
@@ -216,14 +227,15 @@ TDecimal Shortest(std::uint64_t bits) {
     // is even. At a power of two the gap below is half the gap above.
     const bool even = (b.F & 1) == 0;
     const bool unequal = (bits & kFracMask) == 0 && (bits >> 52) > 1;
-    // v = r / s; the halfway points are (r - m) / s and (r + k m) / s.
     const int k = unequal ? 2 : 1;
-    // Then scaled to 0.1 <= r / s < 1 by 10^point = 5^point * 2^point, with
-    // the powers of two cancelled as far as they go to keep the numbers
-    // small. The estimate of point may be one off either way.
+    // Integers r, s and m with v / 10^point = r / s and the halfway points
+    // at (r - m) / s and (r + k m) / s: from v = f 2^e and a half gap of
+    // 2^(e-k) below, r = f 2^k 2^e and m = 2^e over s = 2^k, each side then
+    // times 10^point = 5^point 2^point, the powers of two cancelled as far as
+    // they go. point is to give 0.1 <= r / s < 1; its estimate may be one off.
     const double v = DoubleOf(bits);
     int point = static_cast<int>(std::ceil(std::log10(v)));
-    TWriteBig r(b.F), s(1), m(1);  // 2 k = 2^k
+    TWriteBig r(b.F), s(1), m(1);
     if (b.E >= 0 && point >= 0) {
         const int cancel = std::min(point, b.E);
         r.ShiftLeft(b.E - cancel + k);
@@ -234,7 +246,7 @@ TDecimal Shortest(std::uint64_t bits) {
         r.ShiftLeft(k);
         s.MulPow5(point);
         s.ShiftLeft(point - b.E + k);
-    } else {  // v < 1, so b.E < point
+    } else {  // v < 1: then b.E < point < 0, as 10^point > v >= 2^e
         r.ShiftLeft(k);
         r.MulPow5(-point);
         m.MulPow5(-point);
@@ -509,7 +521,7 @@ std::from_chars_result RealFromChars(const char* first, const char* last, double
         std::uint32_t part = 0;
         for (int k = 0; k < chunk; ++k, ++i) part = part * 10 + static_cast<std::uint32_t>(digits[static_cast<std::size_t>(i)]);
         exact.MulSmall(kPow10[static_cast<std::size_t>(chunk)]);
-        exact.Add(TReadBig(part));
+        exact.AddSmall(part);
     }
     TReadBig fives(1);
     if (e10 >= 0) {

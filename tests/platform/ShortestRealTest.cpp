@@ -139,10 +139,8 @@ TEST(ShortestReal, WritesTheLibrarysNotation) {
     EXPECT_EQ(shortBuffer.ptr, b + 23);
 }
 
-TEST(ShortestReal, WritesAsTheLibraryOnEveryClassOfDouble) {
+TEST(ShortestReal, WritesAsTheLibraryAroundPowersAndExtremes) {
     TChecker check;
-    std::mt19937_64 rng(21);
-    const auto sign = [&rng] { return (rng() & 1) != 0 ? kSign : 0; };
     // Exactly at and around the powers of ten and two, the extremes and zero.
     std::vector<double> anchors = {0.0, FromBits(1), FromBits(kFrac), FromBits(kFrac + 1), DBL_MAX, 1.0};
     for (int e = -323; e <= 308; ++e) anchors.push_back(NativeRead("1e" + std::to_string(e)));
@@ -154,29 +152,54 @@ TEST(ShortestReal, WritesAsTheLibraryOnEveryClassOfDouble) {
             check.Write(FromBits(bits));
             check.Write(FromBits(bits | kSign));
         }
-    for (const std::uint64_t special : {std::uint64_t{0x7FF0000000000000}, std::uint64_t{0x7FF8000000000000}})
-        check.Write(FromBits(special)), check.Write(FromBits(special | kSign));
-
-    constexpr int kEach = 200000;
-    for (int i = 0; i < kEach; ++i) {
-        // Any bit pattern (NaNs included).
-        check.Write(FromBits(rng()));
-        // Subnormals.
-        check.Write(FromBits(sign() | (rng() & kFrac)));
-        // The largest and the smallest exponents.
-        const std::uint64_t biased = rng() % 64;
-        check.Write(FromBits(sign() | ((rng() & 1) != 0 ? biased + 1 : 2046 - biased) << 52 | (rng() & kFrac)));
-        // Whole numbers: exact ones, and large ones near the switch between
-        // plain and exponent notation.
-        const auto whole = static_cast<double>(rng() >> (11 + rng() % 50));
-        check.Write(std::ldexp(whole, static_cast<int>(rng() % 40)));
-        // Short decimals, where the shortest digits and ties in the last
-        // place decide.
-        const std::uint64_t digits = rng() % 1000000000000000000ULL >> (rng() % 60);
-        const double shortDecimal = NativeRead(std::to_string(digits) + "e" + std::to_string(int(rng() % 640) - 330));
-        check.Write(shortDecimal);
+    for (const std::uint64_t special : {std::uint64_t{0x7FF0000000000000}, std::uint64_t{0x7FF8000000000000}}) {
+        check.Write(FromBits(special));
+        check.Write(FromBits(special | kSign));
     }
 }
+
+// A class of doubles, drawn at random: 200000 of each, a million in all.
+struct TDoubleClass {
+    const char* Name;
+    double (*Draw)(std::mt19937_64& rng);
+};
+
+std::uint64_t RandomSign(std::mt19937_64& rng) { return (rng() & 1) != 0 ? kSign : 0; }
+
+const TDoubleClass kClasses[] = {
+    {"AnyBitPattern", [](std::mt19937_64& rng) { return FromBits(rng()); }},  // NaNs included
+    {"Subnormal", [](std::mt19937_64& rng) { return FromBits(RandomSign(rng) | (rng() & kFrac)); }},
+    {"ExtremeExponent",
+     [](std::mt19937_64& rng) {
+         const std::uint64_t biased = rng() % 64;
+         const std::uint64_t exponent = (rng() & 1) != 0 ? biased + 1 : 2046 - biased;
+         return FromBits(RandomSign(rng) | exponent << 52 | (rng() & kFrac));
+     }},
+    // Exact ones, and large ones near the switch between plain and exponent
+    // notation.
+    {"WholeNumber",
+     [](std::mt19937_64& rng) {
+         const auto whole = static_cast<double>(rng() >> (11 + rng() % 50));
+         return std::ldexp(whole, static_cast<int>(rng() % 40));
+     }},
+    // Where the shortest digits are few and ties in the last place decide.
+    {"ShortDecimal",
+     [](std::mt19937_64& rng) {
+         const std::uint64_t digits = rng() % 1000000000000000000ULL >> (rng() % 60);
+         return NativeRead(std::to_string(digits) + "e" + std::to_string(static_cast<int>(rng() % 640) - 330));
+     }},
+};
+
+class ShortestRealClass : public testing::TestWithParam<TDoubleClass> {};
+
+TEST_P(ShortestRealClass, WritesAsTheLibrary) {
+    TChecker check;
+    std::mt19937_64 rng(21);
+    for (int i = 0; i < 200000; ++i) check.Write(GetParam().Draw(rng));
+}
+
+INSTANTIATE_TEST_SUITE_P(Random, ShortestRealClass, testing::ValuesIn(kClasses),
+                         [](const testing::TestParamInfo<TDoubleClass>& drawn) { return drawn.param.Name; });
 
 // Decimal digits of a long double as exact as it holds, in exponent form.
 std::string Exact(long double v) {
