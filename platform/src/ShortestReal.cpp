@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace desk::detail {
 
@@ -36,6 +37,10 @@ double DoubleOf(std::uint64_t bits) {
     std::memcpy(&v, &bits, sizeof v);
     return v;
 }
+
+// The sizes below are bounds, not guesses; should one ever fall short, this
+// stops before memory beyond it is written.
+[[noreturn]] void Overflow() { throw std::length_error("real number text: internal size exceeded"); }
 
 constexpr std::uint64_t kFracMask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t kInfBits = 0x7FF0000000000000;
@@ -97,7 +102,7 @@ public:
         if (n_ == 0 || bits == 0) return;
         const int words = bits / 32;
         const int rest = bits % 32;
-        assert(n_ + words + 1 <= W);
+        if (n_ + words + 1 > W) Overflow();
         if (rest == 0) {
             for (int i = n_ - 1; i >= 0; --i) w_[i + words] = w_[i];
         } else {
@@ -182,7 +187,7 @@ public:
 private:
     [[nodiscard]] std::uint32_t Word(int i) const { return i < n_ ? w_[i] : 0U; }
     void Push(std::uint32_t v) {
-        assert(n_ < W);
+        if (n_ >= W) Overflow();
         w_[n_++] = v;
     }
     void Trim() {
@@ -280,7 +285,7 @@ TDecimal Shortest(std::uint64_t bits) {
         for (std::size_t step = 8; step > 0; step /= 2)
             if (digit + step <= 9 && Compare(r, multiples[digit + step]) >= 0) digit += step;
         r.Sub(multiples[digit]);
-        assert(d.Count < 17);
+        if (d.Count >= 17) Overflow();  // 17 digits always read back
         d.Digits[static_cast<std::size_t>(d.Count++)] = static_cast<char>(digit);
         // The digits so far (low) and one more in their last place (high).
         const int lowVsBound = Compare(r, m);
