@@ -5,6 +5,7 @@
 #include "desk/FormFile.h"
 
 #include "desk/Controls.h"
+#include "ShortestReal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -157,7 +158,7 @@ private:
             const char* last = text_.data() + i_;
             const std::string shown(text_.substr(start, i_ - start));
             if (real) {
-                const auto [end, ec] = std::from_chars(first, last, t.Real);
+                const auto [end, ec] = detail::RealFromChars(first, last, t.Real);
                 if (ec != std::errc() || !std::isfinite(t.Real)) Fail(at, "Number out of range: " + shown);
                 t.Kind = TTok::Real;
             } else {
@@ -508,7 +509,7 @@ void Quote(std::string& out, std::string_view text) {
 void Real(std::string& out, double v, std::string_view prop) {
     if (!std::isfinite(v)) throw EInvalidOperation("The value of " + std::string(prop) + " is not a finite number");
     char buffer[32];
-    const auto [end, ec] = std::to_chars(std::begin(buffer), std::end(buffer), v);
+    const auto [end, ec] = detail::RealToChars(std::begin(buffer), std::end(buffer), v);
     const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     out += text;
     if (text.find_first_of(".e") == std::string_view::npos) out += ".0";  // stays a real number
