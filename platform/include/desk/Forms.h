@@ -10,6 +10,9 @@
 // one with real windows and sounds.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Controls.h"
 
 #include <cstdint>
@@ -172,3 +175,5 @@ extern TApplication* Application;
 void MessageBeep(unsigned type);
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

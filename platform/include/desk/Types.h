@@ -10,6 +10,9 @@
 // values that are rounded, truncated or indexed into a range.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -136,3 +139,5 @@ bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);
 bool UnionRect(TRect& dst, const TRect& a, const TRect& b);
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20
