@@ -23,5 +23,5 @@ fi
 scripts/deps.sh
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DZYN_WITH_QT=ON -DZYN_TESTS=OFF -DZYN_BENCH=OFF \
   -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF >/dev/null
-cmake --build build-demo --target "$program" -j"$(nproc)"
+cmake --build build-demo --target "$program" -j"${JOBS:-$(nproc)}"
 exec "build-demo/$program/$program"
