@@ -60,19 +60,28 @@ endif()
 
 # What this configuration builds and what it leaves out, so that nothing goes
 # missing unnoticed.
-set(_zyn_built "the desktop layer, the headless host, the kit, the snapshot tool")
+set(_zyn_built "the desktop layer, the headless host, the kit")
 set(_zyn_left "")
-foreach(_zyn_entry "ZYN_WITH_QT|the Qt host and the programs ORBIX2 and ORBIX3"
-             "ZYN_TESTS|the tests"
-             "ZYN_BENCH|the benchmarks (libbenchmark-dev, libpixman-1-dev, libsdl2-dev, python3)"
-             "ZYN_FUZZ|the fuzz targets (Clang: clang, libclang-rt-dev)")
+# Each entry: the condition, what it builds, the options that turn it on.
+set(_zyn_programs_qt OFF)
+if(ZYN_PROGRAMS AND ZYN_WITH_QT)
+  set(_zyn_programs_qt ON)
+endif()
+foreach(_zyn_entry "ZYN_WITH_QT|the Qt host|-DZYN_WITH_QT=ON"
+             "ZYN_PROGRAMS|the snapshot tool|-DZYN_PROGRAMS=ON"
+             "_zyn_programs_qt|the programs ORBIX2 and ORBIX3|-DZYN_PROGRAMS=ON -DZYN_WITH_QT=ON"
+             "ZYN_EXAMPLES|the examples|-DZYN_EXAMPLES=ON"
+             "ZYN_TESTS|the tests|-DZYN_TESTS=ON"
+             "ZYN_BENCH|the benchmarks (libbenchmark-dev, libpixman-1-dev, libsdl2-dev, python3)|-DZYN_BENCH=ON"
+             "ZYN_FUZZ|the fuzz targets (Clang: clang, libclang-rt-dev)|-DZYN_FUZZ=ON")
   string(REPLACE "|" ";" _zyn_entry "${_zyn_entry}")
   list(GET _zyn_entry 0 _zyn_option)
   list(GET _zyn_entry 1 _zyn_part)
+  list(GET _zyn_entry 2 _zyn_how)
   if(${_zyn_option})
     string(APPEND _zyn_built ", ${_zyn_part}")
   else()
-    list(APPEND _zyn_left "${_zyn_part} (-D${_zyn_option}=ON)")
+    list(APPEND _zyn_left "${_zyn_part} (${_zyn_how})")
   endif()
 endforeach()
 message(STATUS "Building ${_zyn_built}")

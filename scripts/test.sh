@@ -9,7 +9,8 @@
 # nothing left in a cache by another command changes what is built.
 #
 # Closes with "Summary: N passed, M failed" over the tests of both runs, the
-# fuzz slice and the package check counting as one more each; a step that
+# fuzz slice, the package check and the demo on a virtual display counting as
+# one more each; a step that
 # cannot build counts as a failure. Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -112,6 +113,17 @@ else
   failures+=("package check")
 fi
 echo "== package check: done $(elapsed "$start")"
+
+# The README's demo command on a virtual display: ORBIX3 built and running.
+echo "== Demo: xvfb-run -a bash scripts/demo.sh"
+start=$SECONDS
+if bash scripts/demo-check.sh; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=("demo")
+fi
+echo "== demo: done $(elapsed "$start")"
 
 for f in "${failures[@]}"; do echo "FAILED: $f"; done
 echo "Summary: $passed passed, $failed failed"

@@ -514,11 +514,12 @@ TColor StoredColor(const TPropValue& v) {
     if (const auto* ident = std::get_if<desk::TIdent>(&v)) {
         std::int32_t color = 0;
         if (!desk::IdentToColor(ident->Name, color))
-            throw desk::EInvalidOperation("Invalid property value: " + std::string(ident->Name));
+            throw desk::EInvalidOperation("Invalid property value for SprTrColor: " + std::string(ident->Name) +
+                                          " is no colour name (clBlack, clFuchsia, clBtnFace ...)");
         return color;
     }
     const std::int64_t n = desk::PropInt(v, "SprTrColor");
-    if (n < INT32_MIN || n > INT32_MAX) throw desk::ERangeError();
+    if (n < INT32_MIN || n > INT32_MAX) throw desk::ERangeError(INT32_MIN, INT32_MAX);
     return static_cast<TColor>(n);
 }
 

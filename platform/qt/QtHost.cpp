@@ -443,6 +443,9 @@ bool TWakeFilter::eventFilter(QObject*, QEvent* event) {
 // Errors
 
 void THostCore::ShowError(const std::string& text) {
+    // Standard error too, so that a terminal or a log keeps what the box showed.
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), text.c_str());
+    std::fflush(stderr);
     ++suspended_;
     const bool idleWasRunning = idleTimer_.isActive();
     idleTimer_.stop();

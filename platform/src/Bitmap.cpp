@@ -15,7 +15,28 @@ namespace desk {
 namespace {
 
 void CheckSide(int v) {
-    if (v < 0 || v > 32767) throw ERangeError();
+    if (v < 0 || v > 32767) throw ERangeError(0, 32767);
+}
+
+// How a file that is no picture begins: its first characters when they are
+// text, else its first bytes in hexadecimal.
+std::string FirstBytes(std::span<const std::uint8_t> data) {
+    const std::size_t n = std::min<std::size_t>(data.size(), 8);
+    const bool text = std::all_of(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n), [](std::uint8_t c) {
+        return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t';
+    });
+    std::string out;
+    if (text) {
+        for (std::size_t i = 0; i < n; ++i) out += data[i] < 0x20 ? ' ' : static_cast<char>(data[i]);
+        return "text beginning '" + out + (n < data.size() ? "...'" : "'");
+    }
+    const char* digits = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i) out += ' ';
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return "the bytes " + out + (n < data.size() ? " ..." : "");
 }
 
 std::size_t PixelCount(int width, int height) {
@@ -115,7 +136,8 @@ void TBitmap::LoadFromMemory(std::span<const std::uint8_t> data) {
     else if (detail::LooksLikeBmp(data))
         image = detail::DecodeBmp(data);
     else
-        throw EInvalidGraphic("Unsupported picture format");
+        throw EInvalidGraphic("Unsupported picture format: expected a PNG or BMP file, found " + FirstBytes(data) +
+                              " (convert other formats to PNG)");
 
     const TPixelFormat format = DisplayFormat();
     TBitmap decoded(image.width, image.height, format);

@@ -24,21 +24,64 @@ const Entry* FindIn(const TClassInfo* cls, std::span<const Entry> TClassInfo::*t
 
 void Erase(std::vector<TComponent*>& list, TComponent* c) { std::erase(list, c); }
 
-[[noreturn]] void BadValue(std::string_view prop) {
-    throw EInvalidOperation("Invalid property value for " + std::string(prop));
-}
+// The kinds of stored value, in TPropValue's order, as error messages name them.
+constexpr std::string_view kValueKinds[] = {"True or False",
+                                            "an integer",
+                                            "a real number",
+                                            "a string in single quotes",
+                                            "an identifier",
+                                            "a picture (picture 'FILE')",
+                                            "a set in brackets"};
+static_assert(std::size(kValueKinds) == std::variant_size_v<TPropValue>);
 
 template <class T>
 const T& Get(const TPropValue& v, std::string_view prop) {
     if (const T* p = std::get_if<T>(&v)) return *p;
-    BadValue(prop);
+    constexpr std::size_t wanted = TPropValue(std::in_place_type<T>).index();
+    throw EInvalidOperation("Invalid property value for " + std::string(prop) + ": expected " +
+                            std::string(kValueKinds[wanted]) + ", found " + std::string(kValueKinds[v.index()]));
+}
+
+// Edit distance of two names, without regard to case (for suggestions).
+std::size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            const bool same = SameName(a.substr(i - 1, 1), b.substr(j - 1, 1));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// What to say after "Property X does not exist": the nearest published
+// property when one is close, else the class's published properties.
+std::string PropertyHint(const TClassInfo& cls, std::string_view name) {
+    std::string_view best;
+    std::size_t bestDistance = name.size() / 3 + 1;  // at most a third of the name wrong
+    std::string all;
+    for (const TPropInfo* p : StoredProps(cls)) {
+        const std::size_t d = Distance(name, p->Name);
+        if (d <= bestDistance && (best.empty() || d < bestDistance)) {
+            best = p->Name;
+            bestDistance = d;
+        }
+        all += (all.empty() ? "" : ", ") + std::string(p->Name);
+    }
+    if (!best.empty()) return "; did you mean " + std::string(best) + "?";
+    return "; " + std::string(cls.Name) + " has " + (all.empty() ? std::string("none") : all);
 }
 
 const TPropInfo kComponentProps[] = {
     {"Tag",
      [](TComponent& c, const TPropValue& v, TReader&) {
          const std::int64_t tag = PropInt(v, "Tag");
-         if (tag < INT32_MIN || tag > INT32_MAX) throw ERangeError();
+         if (tag < INT32_MIN || tag > INT32_MAX) throw ERangeError(INT32_MIN, INT32_MAX);
          c.Tag = static_cast<std::int32_t>(tag);
      },
      [](const TComponent& c, TWriter&) -> std::optional<TPropValue> { return std::int64_t{c.Tag}; }, std::int64_t{0}},
@@ -234,7 +277,7 @@ void Apply(TComponent& instance, const TClassInfo& cls, const TStoredProp& prop,
     if (!info) {
         const std::string who = owner.empty() ? std::string(cls.Name) : std::string(owner);
         throw EInvalidOperation("Error reading " + who + "." + std::string(prop.Name) + ": Property " +
-                                std::string(prop.Name) + " does not exist");
+                                std::string(prop.Name) + " does not exist" + PropertyHint(cls, prop.Name));
     }
     info->Write(instance, prop.Value, reader);
 }

@@ -80,7 +80,7 @@ void CheckSysIndex(int index) {
 }  // namespace
 
 void CheckColor(TColor c) {
-    if (c < clMinColor || c > clMaxColor) throw ERangeError();
+    if (c < clMinColor || c > clMaxColor) throw ERangeError(clMinColor, clMaxColor);
 }
 
 TColor ColorToRGB(TColor c) {

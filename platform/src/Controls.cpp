@@ -45,13 +45,15 @@ std::uint8_t StoredFontStyle(const TPropValue& v) {
         for (const TIdent& item : set->Items) {
             const auto* it = std::find_if(std::begin(kFontStyles), std::end(kFontStyles),
                                           [&](const TIdent& s) { return SameValue(TIdent{s}, TIdent{item}); });
-            if (it == std::end(kFontStyles)) throw EInvalidOperation("Invalid property value for Font.Style");
+            if (it == std::end(kFontStyles))
+                throw EInvalidOperation("Invalid property value for Font.Style: " + std::string(item.Name) +
+                                        " is none of fsBold, fsItalic, fsUnderline, fsStrikeOut");
             style = static_cast<std::uint8_t>(style | (1u << (it - std::begin(kFontStyles))));
         }
         return style;
     }
     const std::int64_t style = PropInt(v, "Font.Style");
-    if (style < 0 || style > 0xFF) throw ERangeError();
+    if (style < 0 || style > 0xFF) throw ERangeError(0, 0xFF);
     return static_cast<std::uint8_t>(style);
 }
 
@@ -117,10 +119,11 @@ const TPropInfo kFormProps[] = {
          TColor color = 0;
          if (std::holds_alternative<TIdent>(v)) {
              if (!IdentToColor(PropIdent(v, "Font.Color"), color))
-                 throw EInvalidOperation("Invalid property value for Font.Color");
+                 throw EInvalidOperation("Invalid property value for Font.Color: " + std::string(PropIdent(v, "")) +
+                                         " is no colour name (clBlack, clRed, clBtnFace ...)");
          } else {
              const std::int64_t value = PropInt(v, "Font.Color");
-             if (value < clMinColor || value > clMaxColor) throw ERangeError();
+             if (value < clMinColor || value > clMaxColor) throw ERangeError(clMinColor, clMaxColor);
              color = static_cast<TColor>(value);
          }
          As<TForm>(c).Font.Color = color;
@@ -147,8 +150,13 @@ void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std
     const std::string_view method = PropIdent(value, event);
     const TClassInfo& cls = reader.RootClass ? *reader.RootClass : reader.Root.ClassInfo();
     const TMethodInfo* info = cls.FindMethod(method);
-    if (!info)
-        throw EInvalidOperation("Method " + std::string(method) + " not found in class " + std::string(cls.Name));
+    if (!info) {
+        std::string published;
+        for (const TClassInfo* c = &cls; c; c = c->Parent)
+            for (const TMethodInfo& m : c->Methods) published += (published.empty() ? "" : ", ") + std::string(m.Name);
+        throw EInvalidOperation("Method " + std::string(method) + " not found in class " + std::string(cls.Name) +
+                                "; it publishes " + (published.empty() ? std::string("none") : published));
+    }
     if (!info->Bind(reader.Root, target, event))
         throw EInvalidOperation("Method " + std::string(method) + " does not fit event " + std::string(event) +
                                 " of " + target.Name);

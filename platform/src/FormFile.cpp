@@ -267,6 +267,7 @@ public:
         ExpectSymbol(':');
         doc_.ClassName = ExpectName("the form's class").Text;
         while (!IsKeyword("end")) {
+            if (tok_.Kind == TTok::End) MissingEnd(doc_.Data.Name, head.Pos);
             if (IsKeyword("object")) {
                 ParseComponent();
                 continue;
@@ -309,6 +310,25 @@ private:
 
     bool IsSymbol(char c) const { return tok_.Kind == TTok::Symbol && tok_.Text[0] == c; }
 
+    static std::string Place(TPos at) {
+        return "line " + std::to_string(at.Line) + ", column " + std::to_string(at.Column);
+    }
+
+    [[noreturn]] void MissingEnd(std::string_view object, TPos opened) const {
+        lex_.Fail(tok_.Pos, "Missing 'end' of object " + std::string(object) + " (opened at " + Place(opened) +
+                                "): expected a property name or 'end', found the end of the text");
+    }
+
+    // The classes the text may name, for an unknown class's message.
+    std::string KnownClasses() const {
+        std::string known;
+        for (const TClassInfo* c : kDeskClasses) known += std::string(c->Name) + ", ";
+        for (const TClassInfo* c : options_.Classes)
+            if (c) known += std::string(c->Name) + ", ";
+        known.resize(known.size() - 2);
+        return known;
+    }
+
     static bool IsReserved(std::string_view word) {
         return SameName(word, "object") || SameName(word, "end");
     }
@@ -328,15 +348,22 @@ private:
         ExpectSymbol(':');
         const TToken cls = ExpectName("the class of " + std::string(name.Text));
         const TClassInfo* info = FindClass(cls.Text);
-        if (!info) lex_.Fail(cls.Pos, "Unknown class " + std::string(cls.Text) + " of " + std::string(name.Text));
+        if (!info)
+            lex_.Fail(cls.Pos, "Unknown class " + std::string(cls.Text) + " of " + std::string(name.Text) +
+                                   ": expected one of " + KnownClasses() +
+                                   "; a class of your own must be listed in TFormTextOptions::Classes (&" +
+                                   std::string(cls.Text) + "::StaticClassInfo)");
         for (const TStoredComponent& other : doc_.Data.Components)
             if (SameName(other.Name, name.Text))
                 lex_.Fail(name.Pos, "A component named " + std::string(name.Text) + " already exists");
         TStoredComponent component{info, name.Text, {}};
         std::vector<TPos> positions;
         while (!IsKeyword("end")) {
+            if (tok_.Kind == TTok::End) MissingEnd(name.Text, at);
             if (IsKeyword("object"))
-                lex_.Fail(tok_.Pos, "Only the form holds components, not " + std::string(name.Text));
+                lex_.Fail(tok_.Pos, "Only the form holds components, not " + std::string(name.Text) +
+                                        ": is the 'end' of " + std::string(name.Text) + " (opened at " + Place(at) +
+                                        ") missing?");
             ParseProp(component.Props, positions);
         }
         Advance();
@@ -423,6 +450,45 @@ private:
 
 }  // namespace
 
+namespace {
+
+void Value(std::string& out, const TPropValue& value, std::string_view prop, const std::string& picture);
+
+// A field of the form class (or a base) that names no component of the text.
+const TFieldInfo* MissingField(const TFormDoc& doc, const TClassInfo& rootClass) {
+    for (const TClassInfo* c = &rootClass; c; c = c->Parent)
+        for (const TFieldInfo& field : c->Fields)
+            if (std::none_of(doc.Data.Components.begin(), doc.Data.Components.end(),
+                             [&](const TStoredComponent& stored) { return SameName(stored.Name, field.Name); }))
+                return &field;
+    return nullptr;
+}
+
+// The reason for an error that left the reader while it applied `prop` of
+// `owner`: the error's own text with the property's name and value added.
+std::string ReadError(const std::exception& e, std::string_view owner, const TStoredProp* prop) {
+    std::string text = e.what();
+    if (!prop || text.starts_with("Error reading ")) return text;
+    const std::string where = std::string(owner) + "." + std::string(prop->Name);
+    if (const auto* range = dynamic_cast<const ERangeError*>(&e)) {
+        text += ": " + where;
+        if (!std::holds_alternative<TPictureData>(prop->Value)) {
+            std::string value;
+            Value(value, prop->Value, prop->Name, {});
+            text += " = " + value;
+        }
+        if (range->RangeKnown())
+            return text + " is outside " + std::to_string(range->Low()) + ".." + std::to_string(range->High());
+        return text + " is out of range";
+    }
+    // "Invalid property value for X: ..." names the property once, here.
+    const std::string invalid = "Invalid property value for " + std::string(prop->Name);
+    if (text.starts_with(invalid)) text = "Invalid property value" + text.substr(invalid.size());
+    return "Error reading " + where + ": " + text;
+}
+
+}  // namespace
+
 struct TFormText::TImpl : TFormDoc {};
 
 TFormText::TFormText(std::string_view text, const TFormTextOptions& options) : impl_(std::make_unique<TImpl>()) {
@@ -447,6 +513,13 @@ void TFormText::ReadInto(TForm& root, const TClassInfo& rootClass) const {
     TReadProgress at;
     try {
         ReadComponents(root, rootClass, doc.Data, &at);
+        // A form class's field that the text does not fill would stay null.
+        at = {};
+        if (const TFieldInfo* field = MissingField(doc, rootClass))
+            throw EInvalidOperation(std::string(rootClass.Name) + " has the field " + std::string(field->Name) +
+                                    ", but " + doc.File + " has no component " + std::string(field->Name) +
+                                    ": add 'object " + std::string(field->Name) + ": <its class>' ... 'end' to " +
+                                    std::string(doc.Data.Name) + ", or remove the field from the form class");
     } catch (const std::exception& e) {
         // Free what this read created, last first, and clear the fields that
         // pointed to it.
@@ -462,7 +535,8 @@ void TFormText::ReadInto(TForm& root, const TClassInfo& rootClass) const {
         } else if (at.Prop) {
             pos = doc.FormPropPos[static_cast<std::size_t>(at.Prop - doc.Data.Props.data())];
         }
-        throw EFormError(doc.File, pos.Line, pos.Column, e.what());
+        throw EFormError(doc.File, pos.Line, pos.Column,
+                         ReadError(e, at.Component ? at.Component->Name : doc.Data.Name, at.Prop));
     }
 }
 

@@ -27,7 +27,7 @@ double RoundHalfEven(double v) {
 
 Integer ToRange16(double v) {
     if (!std::isfinite(v) || v < static_cast<double>(kMin16) || v > static_cast<double>(kMax16))
-        throw ERangeError();
+        throw ERangeError(kMin16, kMax16);
     return static_cast<Integer>(v);
 }
 
@@ -42,26 +42,26 @@ Integer Add16(long long a, long long b) { return Check16(a + b); }
 Integer Sub16(long long a, long long b) { return Check16(a - b); }
 
 Integer Range16(long long value) {
-    if (!Fits16(value)) throw ERangeError();
+    if (!Fits16(value)) throw ERangeError(kMin16, kMax16);
     return static_cast<Integer>(value);
 }
 
 Integer Round16(double value) {
-    if (!std::isfinite(value)) throw ERangeError();
+    if (!std::isfinite(value)) throw ERangeError(kMin16, kMax16);
     return ToRange16(RoundHalfEven(value));
 }
 
 Integer Trunc16(double value) {
-    if (!std::isfinite(value)) throw ERangeError();
+    if (!std::isfinite(value)) throw ERangeError(kMin16, kMax16);
     return ToRange16(std::trunc(value));
 }
 
 std::int32_t Round32(double value) {
-    if (!std::isfinite(value)) throw ERangeError();
+    constexpr auto kMin32 = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax32 = std::numeric_limits<std::int32_t>::max();
+    if (!std::isfinite(value)) throw ERangeError(kMin32, kMax32);
     const double r = RoundHalfEven(value);
-    if (r < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
-        r > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        throw ERangeError();
+    if (r < static_cast<double>(kMin32) || r > static_cast<double>(kMax32)) throw ERangeError(kMin32, kMax32);
     return static_cast<std::int32_t>(r);
 }
 

@@ -173,34 +173,69 @@ TEST_F(FormText, BadTextIsNamedWithItsPlace) {
     const BadText cases[] = {
         {"empty", "", "test.form:1:1: Expected 'object', found the end of the text"},
         {"no class", "object Form1\nend", "test.form:2:1: Expected ':', found 'end'"},
-        {"no end", "object Form1: TTextForm\n  Left = 1\n", "test.form:3:1: Expected a property name or 'end', "
-                                                          "found the end of the text"},
+        {"no end", "object Form1: TTextForm\n  Left = 1\n",
+         "test.form:3:1: Missing 'end' of object Form1 (opened at line 1, column 1): expected a property name or "
+         "'end', found the end of the text"},
+        {"no end of a component", "object Form1: TTextForm\n  object Button1: TButton\n    Left = 1\n",
+         "test.form:4:1: Missing 'end' of object Button1 (opened at line 2, column 3): expected a property name or "
+         "'end', found the end of the text"},
         {"text after the form", "object Form1: TTextForm\nend\nend",
          "test.form:3:1: Expected the end of the text after the form, found 'end'"},
         {"unknown class", "object Form1: TTextForm\n  object X1: TWidget\n  end\nend",
-         "test.form:2:14: Unknown class TWidget of X1"},
+         "test.form:2:14: Unknown class TWidget of X1: expected one of TImage, TLabel, TButton; a class of your own "
+         "must be listed in TFormTextOptions::Classes (&TWidget::StaticClassInfo)"},
         {"other form class", "object Form1: TOtherForm\nend", "test.form:1:1: The form is a TOtherForm, not a TTextForm"},
         {"unknown property", "object Form1: TTextForm\n  object Button1: TButton\n    Colour = 1\n  end\nend",
-         "test.form:3:5: Error reading Button1.Colour: Property Colour does not exist"},
+         "test.form:3:5: Error reading Button1.Colour: Property Colour does not exist; TButton has Tag, Hint, Cursor, "
+         "Left, Top, Width, Height, Visible, Enabled, OnClick, OnMouseDown, OnMouseMove, OnMouseUp, Caption, "
+         "TabOrder"},
+        {"misspelt property", "object Form1: TTextForm\n  object Button1: TButton\n    Captoin = 'Go'\n  end\nend",
+         "test.form:3:5: Error reading Button1.Captoin: Property Captoin does not exist; did you mean Caption?"},
         {"unknown form property", "object Form1: TTextForm\n  Bogus = True\nend",
-         "test.form:2:3: Error reading Form1.Bogus: Property Bogus does not exist"},
+         "test.form:2:3: Error reading Form1.Bogus: Property Bogus does not exist; TTextForm has Tag, Hint, Cursor, "
+         "Visible, Enabled, OnClick, OnMouseDown, OnMouseMove, OnMouseUp, Left, Top, Width, Height, Caption, "
+         "ClientWidth, ClientHeight, Font.Color, Font.Height, Font.Name, Font.Style, PixelsPerInch, TextHeight, "
+         "OnCreate"},
         {"value of another type", "object Form1: TTextForm\n  object Button1: TButton\n    Left = 'ten'\n  end\nend",
-         "test.form:3:5: Invalid property value for Left"},
-        {"out of range", "object Form1: TTextForm\n  Left = 40000\nend", "test.form:2:3: Range check error"},
+         "test.form:3:5: Error reading Button1.Left: Invalid property value: expected an integer, found a string in "
+         "single quotes"},
+        {"number for a string", "object Form1: TTextForm\n  Caption = 12\nend",
+         "test.form:2:3: Error reading Form1.Caption: Invalid property value: expected a string in single quotes, "
+         "found an integer"},
+        {"out of range", "object Form1: TTextForm\n  Left = 40000\nend",
+         "test.form:2:3: Range check error: Form1.Left = 40000 is outside -32768..32767"},
+        {"real for an integer", "object Form1: TTextForm\n  object Button1: TButton\n    Top = 1.5\n  end\nend",
+         "test.form:3:5: Error reading Button1.Top: Invalid property value: expected an integer, found a real number"},
+        {"tag out of range", "object Form1: TTextForm\n  Tag = 0x80000000\nend",
+         "test.form:2:3: Range check error: Form1.Tag = 2147483648 is outside -2147483648..2147483647"},
+        {"colour out of range", "object Form1: TTextForm\n  Font.Color = -22\nend",
+         "test.form:2:3: Range check error: Form1.Font.Color = -22 is outside -21..50331647"},
+        {"unknown colour", "object Form1: TTextForm\n  Font.Color = clRedd\nend",
+         "test.form:2:3: Error reading Form1.Font.Color: Invalid property value: clRedd is no colour name (clBlack, "
+         "clRed, clBtnFace ...)"},
         {"unknown method", "object Form1: TTextForm\n  OnCreate = Nowhere\nend",
-         "test.form:2:3: Method Nowhere not found in class TTextForm"},
+         "test.form:2:3: Error reading Form1.OnCreate: Method Nowhere not found in class TTextForm; it publishes "
+         "FormCreate, ButtonClick"},
         {"unknown set element", "object Form1: TTextForm\n  Font.Style = [fsBold, fsWide]\nend",
-         "test.form:2:3: Invalid property value for Font.Style"},
+         "test.form:2:3: Error reading Form1.Font.Style: Invalid property value: fsWide is none of fsBold, fsItalic, "
+         "fsUnderline, fsStrikeOut"},
         {"field of another class", "object Form1: TTextForm\n  object Button1: TLabel\n  end\nend",
          "test.form:2:3: Field Button1 does not fit its component's class"},
         {"missing picture", "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture 'gone.png'\n",
          "test.form:3:23: Cannot read picture 'gone.png': no such file"},
         {"damaged picture", "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture 'bad.png'\n  end\nend",
-         "test.form:3:5: Unsupported picture format"},
+         "test.form:3:5: Error reading Image1.Picture: Unsupported picture format: expected a PNG or BMP file, found "
+         "the bytes 01 02 03 (convert other formats to PNG)"},
+        {"text file as a picture",
+         "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture 'notes.txt'\n  end\nend",
+         "test.form:3:5: Error reading Image1.Picture: Unsupported picture format: expected a PNG or BMP file, found "
+         "text beginning 'The ball...' (convert other formats to PNG)"},
         {"picture without a name", "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture\n  end\nend",
-         "test.form:3:5: Invalid property value for Picture"},
+         "test.form:3:5: Error reading Image1.Picture: Invalid property value: expected a picture (picture 'FILE'), "
+         "found an identifier"},
         {"nested object", "object Form1: TTextForm\n  object Button1: TButton\n    object B: TButton\n",
-         "test.form:3:5: Only the form holds components, not Button1"},
+         "test.form:3:5: Only the form holds components, not Button1: is the 'end' of Button1 (opened at line 2, "
+         "column 3) missing?"},
         {"values after components", "object Form1: TTextForm\n  object Button1: TButton\n  end\n  Left = 1\nend",
          "test.form:4:3: The values of Form1 come before its components"},
         {"same name twice", "object Form1: TTextForm\n  object B: TButton\n  end\n  object b: TLabel\n  end\nend",
@@ -220,8 +255,14 @@ TEST_F(FormText, BadTextIsNamedWithItsPlace) {
         {"stray character", "object Form1: TTextForm\n  Tag = 1;\nend", "test.form:2:10: Unexpected character ';'"},
         {"control byte", "object Form1: TTextForm\n  \x01\nend", "test.form:2:3: Unexpected byte 0x01"},
         {"keyword as a name", "object end: TTextForm\nend", "test.form:1:8: Expected the form's name, found 'end'"},
+        {"field without its component",
+         "object Form1: TTextForm\n  object Button1: TButton\n  end\n  object Image1: TImage\n  end\nend\n",
+         "test.form:1:1: TTextForm has the field Label1, but test.form has no component Label1: add 'object Label1: "
+         "<its class>' ... 'end' to Form1, or remove the field from the form class"},
     };
     shelf.Files["bad.png"] = {1, 2, 3};
+    const std::string notes = "The balls bounce.\n";
+    shelf.Files["notes.txt"].assign(notes.begin(), notes.end());
     for (const BadText& c : cases) {
         SCOPED_TRACE(c.Name);
         TTextForm form(&app);
@@ -233,6 +274,19 @@ TEST_F(FormText, BadTextIsNamedWithItsPlace) {
             EXPECT_EQ(e.File(), "test.form");
         }
         EXPECT_EQ(form.ComponentCount(), 0);
+    }
+}
+
+TEST_F(FormText, AnUnknownClassListsTheClassesTheOptionsName) {
+    const TClassInfo* const classes[] = {&TTextForm::StaticClassInfo};
+    TFormTextOptions options = Options();
+    options.Classes = classes;
+    try {
+        (void)TFormText("object Form1: TTextForm\n  object S: TSprite\n  end\nend", options);
+        ADD_FAILURE() << "no error";
+    } catch (const EFormError& e) {
+        EXPECT_EQ(e.Reason(), "Unknown class TSprite of S: expected one of TImage, TLabel, TButton, TTextForm; a class "
+                              "of your own must be listed in TFormTextOptions::Classes (&TSprite::StaticClassInfo)");
     }
 }
 
@@ -270,7 +324,8 @@ TEST_F(FormText, AFormWhoseTextFailsIsNotCreated) {
     app.CreateForm(ref);
     EXPECT_EQ(ref, nullptr);
     EXPECT_EQ(app.ComponentCount(), 0);
-    EXPECT_EQ(host.Errors(), (std::vector<std::string>{"bad.form:5:5: Range check error"}));
+    EXPECT_EQ(host.Errors(),
+              (std::vector<std::string>{"bad.form:5:5: Range check error: Label1.Top = 99999 is outside -32768..32767"}));
 }
 
 TEST_F(FormText, FilesArePicturesBesideTheFormFile) {

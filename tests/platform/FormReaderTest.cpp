@@ -141,18 +141,22 @@ TEST_F(FormReader, RefusesWhatTheClassesDoNotPublish) {
     const BadData cases[] = {
         {"unknown property",
          {"Form1", {}, {{&TButton::StaticClassInfo, "Button1", {{"Colour", std::int64_t{1}}}}}},
-         "Error reading Button1.Colour: Property Colour does not exist"},
+         "Error reading Button1.Colour: Property Colour does not exist; TButton has Tag, Hint, Cursor, Left, Top, Width, "
+         "Height, Visible, Enabled, OnClick, OnMouseDown, OnMouseMove, OnMouseUp, Caption, TabOrder"},
         {"unknown form property", {"Form1", {{"Bogus", true}}, {}},
-         "Error reading Form1.Bogus: Property Bogus does not exist"},
+         "Error reading Form1.Bogus: Property Bogus does not exist; TTestForm has Tag, Hint, Cursor, Visible, Enabled, "
+         "OnClick, OnMouseDown, OnMouseMove, OnMouseUp, Left, Top, Width, Height, Caption, ClientWidth, ClientHeight, "
+         "Font.Color, Font.Height, Font.Name, Font.Style, PixelsPerInch, TextHeight, OnCreate"},
         {"unknown method",
          {"Form1", {}, {{&TButton::StaticClassInfo, "Button1", {{"OnClick", TIdent{"Nowhere"}}}}}},
-         "Method Nowhere not found in class TTestForm"},
+         "Method Nowhere not found in class TTestForm; it publishes ButtonClick, FormCreate, ImageMouseDown, "
+         "ImageMouseMove"},
         {"method of another kind",
          {"Form1", {}, {{&TButton::StaticClassInfo, "Button1", {{"OnClick", TIdent{"ImageMouseDown"}}}}}},
          "Method ImageMouseDown does not fit event OnClick of Button1"},
         {"value of another type",
          {"Form1", {}, {{&TButton::StaticClassInfo, "Button1", {{"Left", std::string_view("ten")}}}}},
-         "Invalid property value for Left"},
+         "Invalid property value for Left: expected an integer, found a string in single quotes"},
         {"class without a constructor", {"Form1", {}, {{&TControl::StaticClassInfo, "C1", {}}}},
          "Class TControl of C1 cannot be created from form data"},
         {"field of another class", {"Form1", {}, {{&TButton::StaticClassInfo, "WrongType", {}}}},

@@ -282,12 +282,15 @@ TEST(BmpPictures, DecodesEveryDepth) {
 
 TEST(DamagedPictures, EmptyAndUnknown) {
     EXPECT_EQ(LoadError({}), "Empty picture data");
-    EXPECT_EQ(LoadError({'G', 'I', 'F', '8', '9', 'a'}), "Unsupported picture format");
+    EXPECT_EQ(LoadError({'G', 'I', 'F', '8', '9', 'a'}),
+              "Unsupported picture format: expected a PNG or BMP file, found text beginning 'GIF89a' (convert other "
+              "formats to PNG)");
     std::mt19937 rng(7);
     Bytes noise(300);
     for (auto& v : noise) v = static_cast<std::uint8_t>(rng() | 1);  // never starts with 'B'
     noise[0] = 0x13;
-    EXPECT_EQ(LoadError(noise), "Unsupported picture format");
+    EXPECT_EQ(LoadError(noise).substr(0, 74),
+              "Unsupported picture format: expected a PNG or BMP file, found the bytes 13");
 }
 
 TEST(DamagedPictures, EveryTruncationOfAPngIsRefused) {

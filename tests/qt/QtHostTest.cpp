@@ -625,9 +625,12 @@ TEST_P(QtHostErrorTest, EscapingErrorIsShownOnceAndRunReturnsOne) {
     c.arrange(*form, app, calls);
     qttest::TBoxCloser closer;
     if (c.click) QTimer::singleShot(0, [&] { QTest::mouseClick(WidgetOf(*form->Ok), Qt::LeftButton); });
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGuarded(), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(closer.Shown, 1);
     EXPECT_EQ(closer.Text, c.text);
+    EXPECT_NE(err.find(std::string(": ") + c.text + "\n"), std::string::npos) << "standard error: " << err;
     EXPECT_EQ(closer.Title, "Qt host test");
     EXPECT_EQ(calls, 1) << "the failing code ran again while the error was shown";
 }

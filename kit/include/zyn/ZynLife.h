@@ -10,6 +10,9 @@
 // tells every watch on it. Watches cost no allocation and no global state.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 namespace zyn::detail {
 
 class TLifeWatch;
@@ -76,3 +79,5 @@ inline void TLife::EndLife() {
 }
 
 }  // namespace zyn::detail
+
+#endif  // ZYNSPRITE_CXX20

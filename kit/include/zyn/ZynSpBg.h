@@ -31,6 +31,9 @@
 // running while the dialog is open.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "zyn/ZynLife.h"
 #include "zyn/ZynSprt.h"
 
@@ -303,3 +306,5 @@ private:
 //     // Freeze and resume the animation; read the measured rate.
 //     stage->BgrRunning = false;
 //     double fps = stage->BgrFramesPerSec;
+
+#endif  // ZYNSPRITE_CXX20

@@ -19,6 +19,9 @@
 // seconds.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "zyn/ZynLife.h"
 
 #include "desk/Classes.h"
@@ -310,3 +313,5 @@ private:
 //     Form1->ZynSprite3->SprHideAfter = true;
 //     Form1->ZynSprite3->MoveLinear(desk::Point(0, 380), desk::Point(400, 0), 8);
 //     Form1->ZynSprite3->SetSprScale(0.5);                        // from the next frame
+
+#endif  // ZYNSPRITE_CXX20

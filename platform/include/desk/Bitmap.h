@@ -13,6 +13,9 @@
 // read or written.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Colors.h"
 #include "desk/Types.h"
 
@@ -249,3 +252,5 @@ TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mas
 bool IndexSpriteRuns(TBitmap& mask, TBitmap& image);
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

@@ -9,6 +9,9 @@
 // the receiver may compare the pointer but must not call into the object.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Types.h"
 
 #include <cstddef>
@@ -303,3 +306,5 @@ bool IdentToColor(std::string_view ident, std::int32_t& color);
 [[nodiscard]] std::string_view ColorToIdent(std::int32_t color);
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

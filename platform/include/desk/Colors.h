@@ -6,6 +6,9 @@
 // says how a bitmap stores the display colour nearest to it.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include <cstdint>
 
 namespace desk {
@@ -94,3 +97,5 @@ enum class TPixelFormat : std::uint8_t {
 [[nodiscard]] constexpr std::uint32_t AllBits(TPixelFormat f) { return f == TPixelFormat::pf32bit ? 0x00FFFFFFu : 0xFFFFu; }
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

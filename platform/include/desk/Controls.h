@@ -8,6 +8,9 @@
 // the Do... entry points below, which call the bound handlers.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Classes.h"
 #include "desk/Graphics.h"
 #include "desk/Properties.h"
@@ -383,3 +386,5 @@ constexpr TFieldInfo FieldRef(std::string_view name) {
 }
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

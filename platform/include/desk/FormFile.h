@@ -30,6 +30,9 @@
 // and keywords are matched without regard to case.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Classes.h"
 #include "desk/Types.h"
 
@@ -119,3 +122,5 @@ using TPictureNamer =
 void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::string& path);
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

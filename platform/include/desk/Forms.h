@@ -10,6 +10,9 @@
 // one with real windows and sounds.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Controls.h"
 
 #include <cstdint>
@@ -104,8 +107,10 @@ public:
 
     /// Creates a form of class F owned by the application, stores it in `ref`
     /// (the first form created is the main form), then fires its OnCreate. An
-    /// error in OnCreate goes to HandleException; one in F's constructor (form
-    /// data that cannot be read) goes to the caller.
+    /// error in F's constructor (form data that cannot be read) or in OnCreate
+    /// goes to HandleException, as one in any handler does: the host shows its
+    /// text and Run returns 1. Nothing reaches the caller. A form whose
+    /// constructor failed is freed and `ref` stays as it was.
     template <class F>
     void CreateForm(F*& ref) {
         // An error while the form is read (damaged form data) or in OnCreate is
@@ -172,3 +177,5 @@ extern TApplication* Application;
 void MessageBeep(unsigned type);
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

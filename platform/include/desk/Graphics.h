@@ -4,6 +4,11 @@
 // layer's graphics in one include.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Bitmap.h"
 #include "desk/Colors.h"
 #include "desk/Pictures.h"
+
+#endif  // ZYNSPRITE_CXX20

@@ -3,6 +3,9 @@
 // Pictures: a holder of one graphic, and the graphic that is not a bitmap.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Bitmap.h"
 
 #include <functional>
@@ -53,3 +56,5 @@ private:
 };
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

@@ -15,6 +15,9 @@
 //     };
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Classes.h"
 #include "desk/Types.h"
 
@@ -143,3 +146,5 @@ constexpr TPropInfo SetterProp(std::optional<TPropValue> storedDefault = std::nu
 }
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

@@ -10,6 +10,9 @@
 // values that are rounded, truncated or indexed into a range.
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -33,10 +36,21 @@ public:
     EIntOverflow() : Exception("Integer overflow") {}
 };
 
-/// A converted or indexed value did not fit its range.
+/// A converted or indexed value did not fit its range. The message is always
+/// "Range check error"; where the range is known, Low() and High() give it,
+/// so that a caller with more context (the form file reader) can name it.
 class ERangeError : public Exception {
 public:
     ERangeError() : Exception("Range check error") {}
+    ERangeError(long long low, long long high) : Exception("Range check error"), low_(low), high_(high), known_(true) {}
+    [[nodiscard]] bool RangeKnown() const { return known_; }
+    [[nodiscard]] long long Low() const { return low_; }
+    [[nodiscard]] long long High() const { return high_; }
+
+private:
+    long long low_ = 0;
+    long long high_ = 0;
+    bool known_ = false;
 };
 
 /// An operation that is not valid for the object in its current state.
@@ -125,3 +139,5 @@ bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);
 bool UnionRect(TRect& dst, const TRect& a, const TRect& b);
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

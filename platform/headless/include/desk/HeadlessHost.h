@@ -21,6 +21,9 @@
 //     host.SaveImagePng(*Form1->ZynSpriteBgr1, "frame.png");
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Forms.h"
 
 #include <string>
@@ -111,3 +114,5 @@ private:
 };
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20

@@ -41,6 +41,9 @@
 //     }
 #pragma once
 
+#include "desk/Cxx20.h"
+#if ZYNSPRITE_CXX20
+
 #include "desk/Forms.h"
 
 #include <chrono>
@@ -95,3 +98,5 @@ private:
 };
 
 }  // namespace desk
+
+#endif  // ZYNSPRITE_CXX20
