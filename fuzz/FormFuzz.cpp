@@ -84,7 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static desk::THeadlessHost host;
     static desk::TApplication app(host);
     gWritten.clear();
-    const desk::TFormTextOptions options{"fuzz.form", kClasses, &Picture};
+    desk::TFormTextOptions options;
+    options.FileName = "fuzz.form";
+    options.Classes = kClasses;
+    options.Pictures = &Picture;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     TFuzzForm form(&app);
