@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -489,13 +490,16 @@ public:
         width = std::max(width, 0LL);
         height = std::max(height, 0LL);
         const std::string size = std::to_string(width) + " x " + std::to_string(height);
-        // Sides of up to 2^32 each: the product fits in 64 bits.
-        const long long pixels = width * height;
+        // A header may declare sides up to 2^32 - 1; beyond 2^31 a side is over
+        // any limit anyway, and the product of two such fits in 64 bits.
+        constexpr long long kSide = 1LL << 31;
+        const long long pixels = std::min(width, kSide) * std::min(height, kSide);
         if (pixels > limits_.BitmapPixels)
             throw Exception(std::string(who) + " asks for a " + size + " bitmap (" + std::to_string(pixels) +
                             " pixels), more than the limit of " + std::to_string(limits_.BitmapPixels) +
                             " pixels per bitmap");
-        total_ += pixels;
+        total_ = pixels > std::numeric_limits<long long>::max() - total_ ? std::numeric_limits<long long>::max()
+                                                                         : total_ + pixels;
         if (total_ > limits_.FormPixels)
             throw Exception(std::string(who) + " asks for a " + size + " bitmap, which brings the form to " +
                             std::to_string(total_) + " pixels, more than the limit of " +
