@@ -448,12 +448,14 @@ private:
             if (confine) {
                 // Where the path leads once every link is followed must still
                 // be inside the folder.
-                std::error_code ec;
+                std::error_code baseError, targetError;
                 const std::filesystem::path base = std::filesystem::weakly_canonical(
-                    folder.empty() ? std::filesystem::path(".") : folder, ec);
-                const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+                    folder.empty() ? std::filesystem::path(".") : folder, baseError);
+                const std::filesystem::path target = std::filesystem::weakly_canonical(path, targetError);
+                if (baseError || targetError)
+                    throw detail::EFileRead((baseError ? baseError : targetError).message());
                 const std::filesystem::path inside = target.lexically_relative(base);
-                if (ec || inside.empty() || *inside.begin() == "..")
+                if (inside.empty() || *inside.begin() == "..")
                     throw detail::EFileRead("the path leads out of the form's folder");
             }
             return detail::ReadRegularFile(path.string(), limit);
