@@ -221,10 +221,19 @@ TEST_F(FormReading, PlacesPast2To31AreKept) {
         {"object Form1: TForm ;", kFar + 5, kFar * 2, kFar + 5, kFar * 2 + 20},
         {"\n\n\n;", kFar - 2, 1, kFar + 1, 1},
     };
+    // And on a real line, of 2^24 characters: the same counting, at a size a
+    // test can afford.
+    TFormTextOptions options;
+    options.FileName = "long.form";
+    try {
+        TForm form(nullptr);
+        ReadFormText(form, TForm::StaticClassInfo, "object Form1: TForm\n" + std::string(1 << 24, ' ') + ";", options);
+        ADD_FAILURE() << "no error";
+    } catch (const EFormError& e) {
+        EXPECT_EQ(std::string(e.what()), "long.form:2:16777217: Unexpected character ';'");
+    }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
-        TFormTextOptions options;
-        options.FileName = "long.form";
         try {
             ParseFormTextAt(c.Text, options, c.Line, c.Column);
             ADD_FAILURE() << "no error";

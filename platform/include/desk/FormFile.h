@@ -71,7 +71,7 @@ using TPictureSource = std::function<std::vector<std::uint8_t>(std::string_view 
 /// What reading a form may take, each checked before the memory is taken;
 /// EFormError naming the file or the component and the size it asked for.
 /// The defaults hold every form and picture of the programs and examples
-/// many times over (the largest stage is 423 x 521, the largest picture
+/// many times over (the largest form is 423 x 521, the largest picture
 /// 400 x 400); raise them for larger work.
 struct TFormLimits {
     /// Bytes of a form file (64 MiB: some 700,000 components of a few values).
