@@ -48,7 +48,8 @@ class FormReading : public ::testing::Test {
 protected:
     FormReading() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(::testing::TempDir()) / (std::string("form_reading_") + info->name());
+        dir = fs::path(::testing::TempDir()) /
+              ("form_reading_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "sub");
         TBitmap picture(5, 3);

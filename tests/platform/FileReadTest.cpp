@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // std::ios_base::failure from the stream.
 TEST(PictureFile, OnlyRegularFilesWithinTheLimitAreRead) {
     ::alarm(30);  // SIGALRM ends the program rather than let it hang
-    const fs::path dir = fs::path(::testing::TempDir()) / "picture_file";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("picture_file_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "folder");
     TBitmap written(4, 2);
