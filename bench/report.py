@@ -355,6 +355,29 @@ def scaling_section(runs, plot_name):
     return text
 
 
+def formread_section(runs):
+    """Reading form text against the number of components, with a line fitted through the times."""
+    points = []
+    for name, e in runs.items():
+        parts = name.split("/")
+        if parts[0] == "formread" and len(parts) >= 2 and not e.get("error_occurred"):
+            points.append((int(parts[1]), ns(e), e.get("bytes", 0)))
+    points.sort()
+    if not points:
+        return ""
+    slope, icept, r2 = linear_fit([p[0] for p in points], [p[1] for p in points]) if len(points) >= 3 else (0, 0, 0)
+    rows = [[f"{n:,}", fmt_ns(t), f"{t / n:.0f} ns", f"{b / 1e6:.2f} MB",
+             f"{100 * (t - (icept + slope * n)) / t:+.1f} %" if len(points) >= 3 else "n/a"] for n, t, b in points]
+    text = table(["components", "read", "per component", "text", "residual of the fit"], rows)
+    if len(points) >= 2:
+        (n0, t0, _), (n1, t1, _) = points[0], points[-1]
+        exponent = math.log(t1 / t0) / math.log(n1 / n0)
+        text += (f"\n\nTime against components, least squares: {slope:.0f} ns per component "
+                 f"{'plus' if icept >= 0 else 'minus'} {abs(icept) / 1e6:.2f} ms, R² = {r2:.4f}; "
+                 f"from {n0:,} to {n1:,} components the time grows as n^{exponent:.2f} (1 is linear, 2 quadratic).")
+    return text
+
+
 def plot_svg(runs, path):
     data = scaling_data(runs)
     if not data:
@@ -703,14 +726,21 @@ def reasons_section(goals):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bench", required=True)
-    ap.add_argument("--window", required=True)
+    ap.add_argument("--window")
     ap.add_argument("--compiler", default="unknown")
-    ap.add_argument("--out", required=True)
-    ap.add_argument("--plot", required=True)
+    ap.add_argument("--out")
+    ap.add_argument("--plot")
     ap.add_argument("--repetitions", type=int, default=3)
+    ap.add_argument("--section", choices=["formread"],
+                    help="print only this section (from a run of its benchmarks alone) and write nothing")
     a = ap.parse_args()
 
     context, runs = load_bench(a.bench)
+    if a.section == "formread":
+        print(formread_section(runs))
+        return
+    if not (a.window and a.out and a.plot):
+        ap.error("--window, --out and --plot are needed to write the results")
     window = load_window(a.window)
     model, flags = cpu_facts()
     simd = [f for f in flags if f in ("sse2", "ssse3", "sse4_1", "sse4_2", "avx", "avx2", "fma", "bmi2",
@@ -797,6 +827,15 @@ def main():
         "## 5. The real window",
         "",
         win,
+        "",
+        "## 6. Reading form text against the number of components",
+        "",
+        "`ReadFormText` of a form of N buttons and labels, each with a place and a caption (the parse and the "
+        "reader, the form's creation and destruction left out), on the headless host. Reading was quadratic: "
+        "every component's name was compared with all the names before it (100,000 components took 13.7 s in "
+        "this build); the names are now kept in a hash set.",
+        "",
+        formread_section(runs),
         "",
         NOTES,
         reasons_section(goals),

@@ -9,6 +9,7 @@
 // state that form data does not hold, such as a sprite whose picture was
 // loaded but never built because the text has no SprTrColor.) Any other
 // outcome (another error, a crash, a sanitizer report, a hang) is a fault.
+// Odd-length inputs are read with pictures confined to the form's folder.
 #include "desk/HeadlessHost.h"
 #include "zyn/ZynSpBg.h"
 #include "zyn/ZynSprt.h"
@@ -58,10 +59,16 @@ const desk::TClassInfo TFuzzForm::StaticClassInfo{"TForm1", &desk::TForm::Static
 const desk::TClassInfo* const kClasses[] = {&zyn::TZynSpriteBgr::StaticClassInfo, &zyn::TZynSprite::StaticClassInfo};
 
 // Every picture name gives the same small picture, except names that start
-// with 'x', which cannot be read; written pictures are kept by name.
+// with 'x', which cannot be read; written pictures are kept by name. Inputs
+// of odd length are read with pictures confined to the form's folder: the
+// source is then never asked for a path that leaves it.
 std::map<std::string, std::vector<std::uint8_t>> gWritten;
+bool gConfined = false;
 
 std::vector<std::uint8_t> Picture(std::string_view name) {
+    if (gConfined && (name.empty() || name[0] == '/' || name == ".." || name.starts_with("../") ||
+                      name.ends_with("/..") || name.find("/../") != std::string_view::npos))
+        Fault("a confined read asked for " + std::string(name));
     if (const auto it = gWritten.find(std::string(name)); it != gWritten.end()) return it->second;
     if (!name.empty() && name[0] == 'x') throw desk::Exception("no such file");
     desk::TBitmap bitmap(3, 2);
@@ -84,7 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static desk::THeadlessHost host;
     static desk::TApplication app(host);
     gWritten.clear();
-    const desk::TFormTextOptions options{"fuzz.form", kClasses, &Picture};
+    desk::TFormTextOptions options;
+    options.FileName = "fuzz.form";
+    options.Classes = kClasses;
+    options.Pictures = &Picture;
+    options.ConfinePictures = gConfined = size % 2 == 1;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     TFuzzForm form(&app);

@@ -14,7 +14,8 @@
 # cannot build counts as a failure. Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# JOBS in the environment sets the parallel build and test jobs (default: one per core).
+jobs=${JOBS:-$(nproc)}
 
 # Clang with its sanitizer runtime and symbolizer: the packages of the same
 # (default) Clang version, not pinned to one.

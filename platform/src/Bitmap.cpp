@@ -2,13 +2,13 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Bitmaps and pictures: storage, resizing, format conversion and file images.
 #include "Codecs.h"
+#include "FileRead.h"
 
 #include "desk/Graphics.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace desk {
 
@@ -52,6 +52,31 @@ void FillPixels(std::byte* at, std::size_t count, TPixelFormat f, std::uint32_t 
 }
 
 }  // namespace
+
+namespace detail {
+
+std::optional<TDeclaredSize> DeclaredSize(std::span<const std::uint8_t> data) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(data[i]); };
+    // PNG: the signature, then IHDR's length and type, then width and height
+    // big-endian.
+    if (data.size() >= 24 && LooksLikePng(data.first(8)))
+        return TDeclaredSize{(byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19),
+                             (byte(20) << 24) | (byte(21) << 16) | (byte(22) << 8) | byte(23)};
+    // BMP: the file header, then the info header's size; the core header has
+    // 16-bit sides, the later ones signed 32-bit sides.
+    const auto u16 = [&](std::size_t i) { return static_cast<long long>(byte(i) | (byte(i + 1) << 8)); };
+    const auto s32 = [&](std::size_t i) {
+        return static_cast<long long>(static_cast<std::int32_t>(byte(i) | (byte(i + 1) << 8) | (byte(i + 2) << 16) |
+                                                                (byte(i + 3) << 24)));
+    };
+    if (data.size() >= 26 && LooksLikeBmp(data)) {
+        if (u16(14) == 12 && byte(16) == 0 && byte(17) == 0) return TDeclaredSize{u16(18), u16(20)};
+        return TDeclaredSize{s32(18), s32(22) < 0 ? -s32(22) : s32(22)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // TBitmap
@@ -154,10 +179,12 @@ void TBitmap::LoadFromMemory(std::span<const std::uint8_t> data) {
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Exception("Cannot open file \"" + path + "\"");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Exception("Cannot read file \"" + path + "\"");
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = detail::ReadRegularFile(path, kMaxPictureFileBytes);
+    } catch (const detail::EFileRead& e) {
+        throw Exception("Cannot read file \"" + path + "\": " + e.what());
+    }
     LoadFromMemory(bytes);
 }
 

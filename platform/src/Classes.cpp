@@ -3,6 +3,8 @@
 // Components, class facts, property values and the form reader.
 #include "desk/Classes.h"
 
+#include "ListErase.h"
+
 #include "desk/Controls.h"
 
 #include <algorithm>
@@ -22,7 +24,7 @@ const Entry* FindIn(const TClassInfo* cls, std::span<const Entry> TClassInfo::*t
     return nullptr;
 }
 
-void Erase(std::vector<TComponent*>& list, TComponent* c) { std::erase(list, c); }
+void Erase(std::vector<TComponent*>& list, TComponent* c) { detail::EraseFromBack(list, c); }
 
 // The kinds of stored value, in TPropValue's order, as error messages name them.
 constexpr std::string_view kValueKinds[] = {"True or False",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,16 @@ inline constexpr long long kMaxPicturePixels = 1LL << 24;
 [[nodiscard]] bool LooksLikePng(std::span<const std::uint8_t> data);
 /// True when `data` starts like a BMP file.
 [[nodiscard]] bool LooksLikeBmp(std::span<const std::uint8_t> data);
+
+/// The width and height a PNG or BMP file image's header declares, read
+/// without decoding (a BMP's height without its sign); nullopt when `data`
+/// holds no such header. What the decoder would allocate for, so that a
+/// reader can weigh it first.
+struct TDeclaredSize {
+    long long Width = 0;
+    long long Height = 0;
+};
+[[nodiscard]] std::optional<TDeclaredSize> DeclaredSize(std::span<const std::uint8_t> data);
 
 /// Decoders; EInvalidGraphic naming the problem on failure.
 [[nodiscard]] RgbImage DecodePng(std::span<const std::uint8_t> data);

@@ -4,6 +4,8 @@
 // form classes with their published properties.
 #include "desk/Controls.h"
 
+#include "ListErase.h"
+
 #include "desk/Forms.h"
 #include "desk/Properties.h"
 
@@ -180,7 +182,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
     if (Application) Application->Host().ControlDestroyed(*this);
-    if (parent_) std::erase(parent_->controls_, this);
+    if (parent_) detail::EraseFromBack(parent_->controls_, this);
     parent_ = nullptr;
 }
 
@@ -196,7 +198,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::SetParent(TWinControl* parent) {
     if (parent == parent_) return;
-    if (parent_) std::erase(parent_->controls_, this);
+    if (parent_) detail::EraseFromBack(parent_->controls_, this);
     parent_ = parent;
     if (parent_) parent_->controls_.push_back(this);
     Changed(TControlChange::Parent);

@@ -4,8 +4,12 @@
 // place of an error, and the writer.
 #include "desk/FormFile.h"
 
+#include "Codecs.h"
+#include "FileRead.h"
+
 #include "desk/Controls.h"
 #include "ShortestReal.h"
+#include "desk/Testing.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,12 +18,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 namespace desk {
 
-EFormError::EFormError(std::string file, int line, int column, std::string reason)
+EFormError::EFormError(std::string file, std::int64_t line, std::int64_t column, std::string reason)
     : Exception(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason),
       file_(std::move(file)),
       line_(line),
@@ -28,9 +34,10 @@ EFormError::EFormError(std::string file, int line, int column, std::string reaso
 
 namespace {
 
+// A place in the text; 64-bit, as one line may be longer than 2^31 characters.
 struct TPos {
-    int Line = 1;
-    int Column = 1;
+    std::int64_t Line = 1;
+    std::int64_t Column = 1;
 };
 
 // ---------------------------------------------------------------------------
@@ -60,7 +67,12 @@ int HexDigit(char c) {
 
 class TLexer {
 public:
-    TLexer(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+    /// `start`: the place of the text's first character (tests start far
+    /// into a file to check positions past 2^31).
+    TLexer(std::string_view text, const std::string& file, TPos start) : text_(text), file_(file), pos_(start) {
+        // A UTF-8 byte order mark, as editors write it, is no character.
+        if (text_.starts_with("\xEF\xBB\xBF")) i_ = 3;
+    }
 
     [[noreturn]] void Fail(TPos at, const std::string& reason) const { throw EFormError(file_, at.Line, at.Column, reason); }
 
@@ -228,6 +240,20 @@ std::string Describe(const TToken& t) {
     return {};
 }
 
+// Component names as a set: hashed and compared without regard to ASCII
+// case, as SameName compares them.
+constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+struct TNameHash {
+    std::size_t operator()(std::string_view name) const {
+        std::uint64_t h = 14695981039346656037ULL;  // FNV-1a
+        for (const char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ULL;
+        return static_cast<std::size_t>(h);
+    }
+};
+struct TNameEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+};
+
 // Built-in classes that form text may name.
 const TClassInfo* const kDeskClasses[] = {&TImage::StaticClassInfo, &TLabel::StaticClassInfo,
                                           &TButton::StaticClassInfo};
@@ -239,6 +265,7 @@ const TClassInfo* const kDeskClasses[] = {&TImage::StaticClassInfo, &TLabel::Sta
 
 struct TFormDoc {
     std::string File;
+    TFormLimits Limits;
     std::string Text;  // names in Data point into it
     std::deque<std::string> Strings;
     std::deque<std::vector<std::uint8_t>> Pictures;
@@ -255,8 +282,8 @@ namespace {
 
 class TParser {
 public:
-    TParser(TFormDoc& doc, const TFormTextOptions& options)
-        : doc_(doc), options_(options), lex_(doc.Text, doc.File) {
+    TParser(TFormDoc& doc, const TFormTextOptions& options, TPos start = {})
+        : doc_(doc), options_(options), lex_(doc.Text, doc.File, start) {
         Advance();
     }
 
@@ -353,9 +380,8 @@ private:
                                    ": expected one of " + KnownClasses() +
                                    "; a class of your own must be listed in TFormTextOptions::Classes (&" +
                                    std::string(cls.Text) + "::StaticClassInfo)");
-        for (const TStoredComponent& other : doc_.Data.Components)
-            if (SameName(other.Name, name.Text))
-                lex_.Fail(name.Pos, "A component named " + std::string(name.Text) + " already exists");
+        if (!names_.insert(name.Text).second)
+            lex_.Fail(name.Pos, "A component named " + std::string(name.Text) + " already exists");
         TStoredComponent component{info, name.Text, {}};
         std::vector<TPos> positions;
         while (!IsKeyword("end")) {
@@ -425,6 +451,8 @@ private:
         if (tok_.Kind != TTok::String) Expected("a picture's file name in quotes");
         const TToken file = std::move(tok_);
         Advance();
+        if (options_.ConfinePictures && LeavesFolder(file.Str))
+            lex_.Fail(file.Pos, "Picture path '" + file.Str + "' leaves the form's folder");
         try {
             return TPictureData{doc_.Pictures.emplace_back(Source()(file.Str))};
         } catch (const std::exception& e) {
@@ -432,13 +460,33 @@ private:
         }
     }
 
+    // A name that is not a path inside the form's folder: empty, absolute
+    // (a root name or a root folder) or with a `..` step anywhere.
+    static bool LeavesFolder(const std::string& name) {
+        const std::filesystem::path path(name);
+        if (name.empty() || path.has_root_path()) return true;
+        return std::any_of(path.begin(), path.end(), [](const std::filesystem::path& step) { return step == ".."; });
+    }
+
     TPictureSource Source() const {
         if (options_.Pictures) return options_.Pictures;
-        const std::filesystem::path folder = std::filesystem::path(doc_.File).parent_path();
-        return [folder](std::string_view name) {
-            std::ifstream in(folder / std::filesystem::path(name), std::ios::binary);
-            if (!in) throw Exception("cannot open the file");
-            return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return [folder = std::filesystem::path(doc_.File).parent_path(), limit = doc_.Limits.PictureFileBytes,
+                confine = options_.ConfinePictures](std::string_view name) {
+            const std::filesystem::path path = folder / std::filesystem::path(name);
+            if (confine) {
+                // Where the path leads once every link is followed must still
+                // be inside the folder.
+                std::error_code baseError, targetError;
+                const std::filesystem::path base = std::filesystem::weakly_canonical(
+                    folder.empty() ? std::filesystem::path(".") : folder, baseError);
+                const std::filesystem::path target = std::filesystem::weakly_canonical(path, targetError);
+                if (baseError || targetError)
+                    throw detail::EFileRead((baseError ? baseError : targetError).message());
+                const std::filesystem::path inside = target.lexically_relative(base);
+                if (inside.empty() || *inside.begin() == "..")
+                    throw detail::EFileRead("the path leads out of the form's folder");
+            }
+            return detail::ReadRegularFile(path.string(), limit);
         };
     }
 
@@ -446,6 +494,7 @@ private:
     const TFormTextOptions& options_;
     TLexer lex_;
     TToken tok_;
+    std::unordered_set<std::string_view, TNameHash, TNameEqual> names_;
 };
 
 }  // namespace
@@ -491,10 +540,68 @@ std::string ReadError(const std::exception& e, std::string_view owner, const TSt
 
 struct TFormText::TImpl : TFormDoc {};
 
+namespace {
+
+void Parse(TFormDoc& doc, std::string_view text, const TFormTextOptions& options, TPos start) {
+    doc.File = options.FileName;
+    doc.Limits = options.Limits;
+    doc.Text = std::string(text);
+    TParser(doc, options, start).ParseForm();
+}
+
+// The pixels a form's bitmaps ask for, weighed against the limits as each is
+// added, before anything of that size is allocated.
+class TPixelBudget {
+public:
+    explicit TPixelBudget(const TFormLimits& limits) : limits_(limits) {}
+
+    void Add(std::string_view who, long long width, long long height) {
+        width = std::max(width, 0LL);
+        height = std::max(height, 0LL);
+        const std::string size = std::to_string(width) + " x " + std::to_string(height);
+        // A header may declare sides up to 2^32 - 1; beyond 2^31 a side is over
+        // any limit anyway, and the product of two such fits in 64 bits.
+        constexpr long long kSide = 1LL << 31;
+        const long long pixels = std::min(width, kSide) * std::min(height, kSide);
+        if (pixels > limits_.BitmapPixels)
+            throw Exception(std::string(who) + " asks for a " + size + " bitmap (" + std::to_string(pixels) +
+                            " pixels), more than the limit of " + std::to_string(limits_.BitmapPixels) +
+                            " pixels per bitmap");
+        total_ = pixels > std::numeric_limits<long long>::max() - total_ ? std::numeric_limits<long long>::max()
+                                                                         : total_ + pixels;
+        if (total_ > limits_.FormPixels)
+            throw Exception(std::string(who) + " asks for a " + size + " bitmap, which brings the form to " +
+                            std::to_string(total_) + " pixels, more than the limit of " +
+                            std::to_string(limits_.FormPixels) + " pixels per form");
+    }
+
+    // The pictures of `props` as their headers declare them.
+    // The error's place and the reader's prefix name the owner and property.
+    void AddPictures(const std::vector<TStoredProp>& props, TReadProgress& at) {
+        for (const TStoredProp& p : props) {
+            const auto* picture = std::get_if<TPictureData>(&p.Value);
+            if (!picture) continue;
+            at.Prop = &p;
+            if (const auto size = detail::DeclaredSize(picture->Bytes))
+                Add("The picture", size->Width, size->Height);
+        }
+        at.Prop = nullptr;
+    }
+
+private:
+    const TFormLimits& limits_;
+    long long total_ = 0;
+};
+
+}  // namespace
+
 TFormText::TFormText(std::string_view text, const TFormTextOptions& options) : impl_(std::make_unique<TImpl>()) {
-    impl_->File = options.FileName;
-    impl_->Text = std::string(text);
-    TParser(*impl_, options).ParseForm();
+    Parse(*impl_, text, options, {});
+}
+
+void ParseFormTextAt(std::string_view text, const TFormTextOptions& options, std::int64_t line, std::int64_t column) {
+    TFormDoc doc;
+    Parse(doc, text, options, {line, column});
 }
 
 TFormText::~TFormText() = default;
@@ -512,6 +619,15 @@ void TFormText::ReadInto(TForm& root, const TClassInfo& rootClass) const {
     const int before = root.ComponentCount();
     TReadProgress at;
     try {
+        // Pictures are weighed before they are decoded, the form's and the
+        // image controls' areas once they are read (their pixels are taken
+        // only when drawn on or at a stage's first frame).
+        TPixelBudget budget(doc.Limits);
+        budget.AddPictures(doc.Data.Props, at);
+        for (const TStoredComponent& c : doc.Data.Components) {
+            at.Component = &c;
+            budget.AddPictures(c.Props, at);
+        }
         ReadComponents(root, rootClass, doc.Data, &at);
         // A form class's field that the text does not fill would stay null.
         at = {};
@@ -520,6 +636,13 @@ void TFormText::ReadInto(TForm& root, const TClassInfo& rootClass) const {
                                     ", but " + doc.File + " has no component " + std::string(field->Name) +
                                     ": add 'object " + std::string(field->Name) + ": <its class>' ... 'end' to " +
                                     std::string(doc.Data.Name) + ", or remove the field from the form class");
+        budget.Add(root.Name, root.ClientWidth(), root.ClientHeight());
+        for (std::size_t i = 0; i < doc.Data.Components.size() && before + static_cast<int>(i) < root.ComponentCount();
+             ++i) {
+            at.Component = &doc.Data.Components[i];
+            if (const auto* image = dynamic_cast<const TImage*>(root.Components(before + static_cast<int>(i))))
+                budget.Add(at.Component->Name, image->Width(), image->Height());
+        }
     } catch (const std::exception& e) {
         // Free what this read created, last first, and clear the fields that
         // pointed to it.
@@ -545,9 +668,13 @@ void ReadFormText(TForm& root, const TClassInfo& rootClass, std::string_view tex
 }
 
 void ReadFormFile(TForm& root, const TClassInfo& rootClass, const std::string& path, TFormTextOptions options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EFormError(path, 1, 1, "Cannot open the form file");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = detail::ReadRegularFile(path, options.Limits.FormFileBytes);
+    } catch (const detail::EFileRead& e) {
+        throw EFormError(path, 1, 1, std::string("Cannot read the form file: ") + e.what());
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     options.FileName = path;
     ReadFormText(root, rootClass, text, options);
 }

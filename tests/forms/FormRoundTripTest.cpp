@@ -54,7 +54,11 @@ struct TShelf {
         };
     }
     TFormTextOptions Options() {
-        return {"orbix.form", kKitClasses, [this](std::string_view name) { return Files.at(std::string(name)); }};
+        TFormTextOptions options;
+        options.FileName = "orbix.form";
+        options.Classes = kKitClasses;
+        options.Pictures = [this](std::string_view name) { return Files.at(std::string(name)); };
+        return options;
     }
 };
 

@@ -69,7 +69,12 @@ protected:
         picture.Canvas().SetPixel(1, 1, clRed);
         shelf.Files["dot.png"] = picture.SaveToPngMemory();
     }
-    TFormTextOptions Options() { return {"test.form", {}, shelf.Source()}; }
+    TFormTextOptions Options() {
+        TFormTextOptions options;
+        options.FileName = "test.form";
+        options.Pictures = shelf.Source();
+        return options;
+    }
 
     THeadlessHost host;
     TApplication app{host};

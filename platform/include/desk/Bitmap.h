@@ -124,6 +124,11 @@ private:
     ICanvasListener* listener_ = nullptr;
 };
 
+/// The largest picture file read from disk: the largest picture the decoders
+/// take (2^24 pixels) as a 32-bit BMP (64 MiB), and 1 MiB for headers,
+/// palettes and a PNG's chunks and compression overhead.
+inline constexpr std::uint64_t kMaxPictureFileBytes = (std::uint64_t{64} << 20) + (std::uint64_t{1} << 20);
+
 /// A bitmap in a pixel format, white with all bits set when new.
 class TBitmap final : public TGraphic {
 public:
@@ -195,6 +200,10 @@ public:
     /// unsupported file, or one larger than 32767 on a side or 2^24 pixels in
     /// all; the bitmap is then unchanged.
     void LoadFromMemory(std::span<const std::uint8_t> data);
+    /// The same from the regular file at `path`, of at most
+    /// kMaxPictureFileBytes (opened without blocking: a FIFO, a folder or a
+    /// device is refused at once). Exception naming the file and the reason
+    /// when it cannot be read.
     void LoadFromFile(const std::string& path);
     /// Encodes the pixels as a 24-bit PNG file image.
     [[nodiscard]] std::vector<std::uint8_t> SaveToPngMemory() const;

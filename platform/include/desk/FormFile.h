@@ -26,13 +26,16 @@
 // 0x00FF00), a real number (1.5, 2e-3), a string in single quotes (escapes
 // \' \\ \n \t \xHH), True or False, an identifier (a colour name, a published
 // method of the form for an event), a set of identifiers in brackets, or a
-// picture file named relative to the form file. `#` starts a comment; names
-// and keywords are matched without regard to case.
+// picture file named relative to the form file's folder (an absolute path or
+// one through `..` is followed as written, unless the reader's options confine
+// pictures to that folder). `#` starts a comment; names and keywords are
+// matched without regard to case.
 #pragma once
 
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
+#include "desk/Bitmap.h"
 #include "desk/Classes.h"
 #include "desk/Types.h"
 
@@ -46,19 +49,21 @@
 
 namespace desk {
 
-/// Bad form text: what() is "FILE:LINE:COLUMN: reason".
+/// Bad form text, or a form file or picture that was refused: what() is
+/// "FILE:LINE:COLUMN: reason". Lines and columns count from 1 and are 64-bit,
+/// so that a line longer than 2^31 characters is still placed.
 class EFormError : public Exception {
 public:
-    EFormError(std::string file, int line, int column, std::string reason);
+    EFormError(std::string file, std::int64_t line, std::int64_t column, std::string reason);
     [[nodiscard]] const std::string& File() const { return file_; }
-    [[nodiscard]] int Line() const { return line_; }
-    [[nodiscard]] int Column() const { return column_; }
+    [[nodiscard]] std::int64_t Line() const { return line_; }
+    [[nodiscard]] std::int64_t Column() const { return column_; }
     [[nodiscard]] const std::string& Reason() const { return reason_; }
 
 private:
     std::string file_;
-    int line_;
-    int column_;
+    std::int64_t line_;
+    std::int64_t column_;
     std::string reason_;
 };
 
@@ -66,13 +71,44 @@ private:
 /// file). An error it raises is reported at the picture's place.
 using TPictureSource = std::function<std::vector<std::uint8_t>(std::string_view name)>;
 
+/// What reading a form may take, each checked before the memory is taken;
+/// EFormError naming the file or the component and the size it asked for.
+/// The defaults hold every form and picture of the programs and examples
+/// many times over (the largest form is 423 x 521, the largest picture
+/// 400 x 400); raise them for larger work.
+struct TFormLimits {
+    /// Bytes of a form file (64 MiB: some 700,000 components of a few values).
+    std::uint64_t FormFileBytes = std::uint64_t{64} << 20;
+    /// Bytes of a picture file read from disk (kMaxPictureFileBytes: the
+    /// largest picture the decoders take, stored without compression).
+    std::uint64_t PictureFileBytes = kMaxPictureFileBytes;
+    /// Pixels of one bitmap: the form's client area, an image control's area
+    /// (a stage's buffers are that size) or a picture as its header declares
+    /// it. 2^24 (4096 x 4096, 64 MiB at 32 bits); a picture is also held to
+    /// the decoders' own 2^24.
+    std::int64_t BitmapPixels = std::int64_t{1} << 24;
+    /// Pixels of all those bitmaps of one form together: 2^26 (256 MiB at 32
+    /// bits).
+    std::int64_t FormPixels = std::int64_t{1} << 26;
+};
+
 struct TFormTextOptions {
     /// Named in error messages; pictures are looked up beside it.
     std::string FileName = "form";
     /// Component classes form text may name, besides TImage, TLabel and TButton.
     std::span<const TClassInfo* const> Classes;
-    /// Where pictures come from; null: files in FileName's folder.
+    /// Where pictures come from; null: regular files in FileName's folder,
+    /// each read as ReadFormFile reads the form file.
     TPictureSource Pictures;
+    /// Sizes reading may ask for.
+    TFormLimits Limits;
+    /// Whether pictures must lie in the form file's folder or below it. A
+    /// picture named by an absolute path or a path with a `..` step is then
+    /// refused (EFormError naming the path) before any source is asked for
+    /// it; with the default source, so is one whose path leads out of the
+    /// folder through a symbolic link. Off: such paths are followed, as
+    /// stored forms always have been.
+    bool ConfinePictures = false;
 };
 
 /// Form text parsed into stored form data, with the storage the data points
@@ -104,7 +140,12 @@ private:
 /// Parses and reads form text into `root` (a form class's constructor calls
 /// it as it would call ReadComponents).
 void ReadFormText(TForm& root, const TClassInfo& rootClass, std::string_view text, const TFormTextOptions& options);
-/// The same for a form file; options.FileName is set to `path`.
+/// The same for a form file; options.FileName is set to `path`. Only a regular
+/// file of at most options.Limits.FormFileBytes is read: it is opened without
+/// blocking and checked before it is read, so that a FIFO, a folder or a
+/// device is refused at once (EFormError naming the file and the reason, as
+/// for a file that cannot be opened). A UTF-8 byte order mark at the start of
+/// the text, as editors write it, is skipped (in form text too).
 void ReadFormFile(TForm& root, const TClassInfo& rootClass, const std::string& path, TFormTextOptions options = {});
 
 /// Gives a picture of written form text its file name: called with the

@@ -3,7 +3,11 @@
 // Hooks for tests and benchmarks: not part of what a program uses.
 #pragma once
 
+#include "desk/FormFile.h"
 #include "desk/Graphics.h"
+
+#include <cstdint>
+#include <string_view>
 
 namespace desk {
 
@@ -23,5 +27,10 @@ TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TB
 /// ZYN_RASTER_BASELINE=1 in the environment by then forces the baseline, so
 /// that tests and fuzzers check it on a CPU that has AVX2.
 [[nodiscard]] const char* SpriteWalks();
+
+/// Parses form text as TFormText does, as though its first character stood
+/// at (line, column) of a longer file: places past 2^31 without a text of
+/// gigabytes. EFormError as TFormText gives it.
+void ParseFormTextAt(std::string_view text, const TFormTextOptions& options, std::int64_t line, std::int64_t column);
 
 }  // namespace desk
