@@ -116,6 +116,11 @@ if("doc" IN_LIST zyn_deb_components)
     set(docdir ${CMAKE_INSTALL_DATADIR}/doc/${zyn_deb_name_doc})
   endif()
   install(DIRECTORY ${ZYN_DOCS_HTML_DIR}/ DESTINATION ${docdir}/html COMPONENT doc)
+  if(zyn_deb_layout)
+    # Registered with doc-base, so documentation browsers list it.
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
+            RENAME ${zyn_deb_name_doc} COMPONENT doc)
+  endif()
 endif()
 
 # The Debian changelog of this build, dated as the version's entry in

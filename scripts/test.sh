@@ -13,7 +13,7 @@
 # cannot build counts as a failure. Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=N to share the machine
 
 # Clang with its sanitizer runtime and symbolizer: the packages of the same
 # (default) Clang version, not pinned to one.
