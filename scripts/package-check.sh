@@ -276,11 +276,19 @@ if [ $install_deb = 1 ]; then
     echo "(no /var/lib/dpkg/status.new-root: not in the clean room, the new-root count is left out)"
   fi
 
-  echo "== 6c. Install $runtime and libzynsprite-dev, build against /usr without the Qt host"
+  echo "== 6c. Without any Qt package: install $runtime and libzynsprite-dev, build against /usr"
+  # The root is thrown away afterwards: it loses every Qt package first, so
+  # that nothing here can lean on one.
+  qt_packages() { dpkg-query -W -f='${binary:Package}\n' | grep -E '(^|-)qt6|^libqt' || true; }
+  mapfile -t qt < <(qt_packages)
+  if [ ${#qt[@]} -gt 0 ]; then
+    apt-get purge -y -q "${qt[@]}" > "$work/purge.log" || { cat "$work/purge.log"; fail "apt-get purge of Qt"; }
+    echo "purged ${#qt[@]} Qt packages"
+  fi
   apt-get install -y -q --no-install-recommends "${deb[$runtime]}" "${deb[libzynsprite-dev]}" > "$work/apt.log" ||
     { cat "$work/apt.log"; fail "apt-get install of the core packages"; }
-  grep -E '^(Unpacking|Setting up) ' "$work/apt.log" | sed 's/ (.*//' | sort -u | sed 's/^/apt: /'
-  ! grep -E '^Unpacking .*qt' "$work/apt.log" || fail "installing the core packages installed a Qt package"
+  grep -E '^Setting up ' "$work/apt.log" | sed 's/ (.*//; s/^/apt: /'
+  [ -z "$(qt_packages)" ] || fail "installing the core packages installed Qt: $(qt_packages | tr '\n' ' ')"
   probe ok "" ZynSprite "$series" CONFIG REQUIRED
   probe fails "" ZynSprite "$series" CONFIG REQUIRED COMPONENTS qt
   build_consumer usr-core-consumer "$src/tests/package/consumer"
@@ -289,8 +297,11 @@ if [ $install_deb = 1 ]; then
   "$pc/consumer"
 
   echo "== 6d. Install the Qt host's packages and the programs, build against /usr"
+  # Qt's runtime libraries come with them; no Qt development package is needed.
   apt-get install -y -q --no-install-recommends "${deb[libzynsprite-qt$soversion]}" "${deb[libzynsprite-qt-dev]}" \
     "${deb[zynsprite-demos]}" > "$work/apt.log" || { cat "$work/apt.log"; fail "apt-get install of the Qt packages"; }
+  echo "apt: $(grep -c '^Setting up ' "$work/apt.log") packages set up, no Qt development package among them"
+  ! qt_packages | grep -q -- '-dev' || fail "a Qt development package came with the Qt host's packages"
   for c in "${consumers[@]}"; do
     build_consumer "usr-$(basename "$c")" "$c"
   done
