@@ -50,8 +50,9 @@ set(zyn_deb_text_runtime
   "This package holds the shared libraries of the desktop layer's core, the"
   "headless host and the kit.")
 set(zyn_deb_text_dev
-  "This package holds their headers, the CMake package ZynSprite (components"
-  "desk, headless and kit) and the pkg-config file zynsprite. It needs no Qt.")
+  "This package holds the headers of the desktop layer's core, the headless"
+  "host and the kit, the CMake package ZynSprite (components desk, headless"
+  "and kit) and the pkg-config file zynsprite. It needs no Qt.")
 set(zyn_deb_text_qt
   "This package holds the shared library of the Qt 6 host: windows, widgets,"
   "input, idle time and the desktop's event sounds.")

@@ -6,13 +6,15 @@
 #  2. builds every consumer on its own against that prefix with find_package
 #     and runs its tests: tests/package/consumer, examples/ when it exists,
 #     and each --consumer DIR;
-#  3. find_package's version and component checks, and an install without
-#     the Qt host (ZYN_WITH_QT=OFF) that a consumer without Qt builds against;
+#  3. find_package's version and component checks, and an install of static
+#     archives without the Qt host (ZYN_WITH_QT=OFF, ZYN_SHARED=OFF) that a
+#     consumer without Qt builds against;
 #  4. a consumer that adds the project with add_subdirectory, and one that
 #     gets it through FetchContent (the README's snippet as printed, from a
 #     Git repository of the tree under test, at the ref it names), both with
 #     nothing but the defaults;
-#  5. the consumer compiled with pkg-config, by the README's commands;
+#  5. the consumer compiled with pkg-config, by the README's commands (and
+#     the first with --static against the static archives);
 #  6. the Debian packages (scripts/debs.sh): their fields, files and
 #     lintian's verdict. With --deb (as root, and only in a throwaway root
 #     such as the clean room: it writes to /usr) the core packages are
@@ -162,12 +164,16 @@ probe fails "$work/prefix" ZynSprite "$major.$((minor + 1))" CONFIG REQUIRED
 [ "$minor" = 0 ] || probe fails "$work/prefix" ZynSprite "$major.$((minor - 1))" CONFIG REQUIRED
 probe fails "$work/prefix" ZynSprite "$series" CONFIG REQUIRED COMPONENTS sound
 
-echo "== 3b. Without the Qt host: install to $work/prefix-noqt"
+# The other kind of library too: static archives, whose package config
+# finds libpng again and whose targets define ZYN_STATIC for their users.
+echo "== 3b. Without the Qt host, static archives: install to $work/prefix-noqt"
 cmake -S . -B "$work/project-noqt" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF \
-  -DZYN_WITH_QT=OFF > "$work/project-noqt.log"
+  -DZYN_WITH_QT=OFF -DZYN_SHARED=OFF > "$work/project-noqt.log"
 cmake --build "$work/project-noqt" -j"$jobs" >> "$work/project-noqt.log"
 cmake --install "$work/project-noqt" --prefix "$work/prefix-noqt" > /dev/null
 [ ! -e "$work/prefix-noqt/include/desk/QtHost.h" ] || fail "QtHost.h installed without the Qt host"
+[ -e "$work/prefix-noqt/lib/libzynsprite-kit.a" ] && [ -z "$(find "$work/prefix-noqt" -name '*.so*')" ] ||
+  fail "ZYN_SHARED=OFF installed no static archives, or shared libraries"
 build_consumer prefix-noqt-consumer "$src/tests/package/consumer" -DCMAKE_PREFIX_PATH="$work/prefix-noqt"
 probe ok "$work/prefix-noqt" ZynSprite "$series" CONFIG REQUIRED COMPONENTS kit headless
 probe fails "$work/prefix-noqt" ZynSprite "$series" CONFIG REQUIRED COMPONENTS qt
@@ -214,6 +220,12 @@ done
 # at run time.
 LD_LIBRARY_PATH=$work/prefix/lib "$pc/consumer"
 LD_LIBRARY_PATH=$work/prefix/lib QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
+export PKG_CONFIG_PATH=$work/prefix-noqt/lib/pkgconfig
+static_command=${pkgconfig_commands[0]//pkg-config /pkg-config --static }
+echo "$static_command    (static archives)"
+(cd "$pc" && rm -f consumer && eval "$static_command")
+! ldd "$pc/consumer" | grep -q zynsprite || fail "the --static consumer links a shared libzynsprite"
+"$pc/consumer"
 unset PKG_CONFIG_PATH
 
 echo "== 6. Debian packages (scripts/debs.sh)"
