@@ -6,15 +6,22 @@
 #  2. builds every consumer on its own against that prefix with find_package
 #     and runs its tests: tests/package/consumer, examples/ when it exists,
 #     and each --consumer DIR;
-#  3. find_package's version and component checks, and an install without
-#     the Qt host (ZYN_WITH_QT=OFF) that a consumer without Qt builds against;
+#  3. find_package's version and component checks, and an install of static
+#     archives without the Qt host (ZYN_WITH_QT=OFF, ZYN_SHARED=OFF) that a
+#     consumer without Qt builds against;
 #  4. a consumer that adds the project with add_subdirectory, and one that
-#     gets it through FetchContent, both with nothing but the defaults;
-#  5. the consumer compiled with pkg-config, by the README's commands;
-#  6. cpack -G DEB: the package's fields and files. With --deb (as root, and
-#     only in a throwaway root such as the clean room: it writes to /usr) the
-#     package is installed with dpkg, every consumer is built against /usr,
-#     and the package is removed again.
+#     gets it through FetchContent (the README's snippet as printed, from a
+#     Git repository of the tree under test, at the ref it names), both with
+#     nothing but the defaults;
+#  5. the consumer compiled with pkg-config, by the README's commands (and
+#     the first with --static against the static archives);
+#  6. the Debian packages (scripts/debs.sh): their fields, files and
+#     lintian's verdict. With --deb (as root, and only in a throwaway root
+#     such as the clean room: it writes to /usr) the core packages are
+#     installed with apt-get (no Qt may come with them; in the clean room,
+#     also counted against the new root's package database), a consumer is
+#     built against /usr with find_package and pkg-config, then the Qt host's
+#     packages and the programs, every consumer again, and all are removed.
 #
 # The README's CMake snippets under "Use the kit in your program" must be the
 # text of the consumers' build files, line for line.
@@ -43,13 +50,20 @@ if [ $install_deb = 1 ] && [ "$(id -u)" -ne 0 ]; then
   exit 2
 fi
 
-[ -f scripts/deps.sh ] && bash scripts/deps.sh
+# Git for FetchContent, lintian for the Debian packages.
+[ -f scripts/deps.sh ] && bash scripts/deps.sh git lintian
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 unset CMAKE_PREFIX_PATH PKG_CONFIG_PATH
 rm -rf "$work"
 mkdir -p "$work"
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# The project's version, from its project() call: major.minor.patch.
+version=$(sed -n 's/^project(zynsprite .*VERSION \([0-9]*\.[0-9]*\.[0-9]*\)).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no VERSION in the project() call of CMakeLists.txt"
+IFS=. read -r major minor _ <<<"$version"
+series=$major.$minor
 
 # build_consumer NAME SOURCE [cmake arguments]: configures SOURCE on its own,
 # builds it and runs its tests (there must be some).
@@ -118,8 +132,22 @@ echo "== 1. Configure, build and install to $work/prefix"
 cmake -S . -B "$work/project" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF > "$work/project.log"
 cmake --build "$work/project" -j"$jobs" >> "$work/project.log"
 cmake --install "$work/project" --prefix "$work/prefix" | sed "s|$work/||"
-for private in QtHostCore.h QtSound.h Raster.h Codecs.h; do
+for private in QtHostCore.h QtSound.h Raster.h Codecs.h Testing.h; do
   [ -z "$(find "$work/prefix" -name "$private")" ] || fail "private header $private installed"
+done
+
+echo "== 1b. The shared libraries: SONAME and exported symbols"
+# Before 1.0 the SONAME carries the minor version. A library exports its
+# public interface only: nothing of a detail namespace, the Qt host's
+# internals, a file's own functions or the test hooks.
+for lib in "$work"/prefix/lib/libzynsprite-{desk,headless,kit,qt}.so; do
+  soname=$(objdump -p "$lib" | awk '$1 == "SONAME" { print $2 }')
+  want=$(basename "$lib").$([ "$major" = 0 ] && echo "$series" || echo "$major")
+  [ "$soname" = "$want" ] || fail "$(basename "$lib"): SONAME $soname, not $want"
+  symbols=$(nm -D --defined-only -C "$lib")
+  internal=$(grep -E 'desk::detail::|zyn::detail::|desk::qt::|anonymous namespace|desk::(SetSysColor|SetDisplayFormat|StretchBltReference|SpriteWalks)\(' <<<"$symbols" || true)
+  [ -z "$internal" ] || { echo "$internal"; fail "$(basename "$lib") exports internals"; }
+  echo "$(basename "$lib"): SONAME $soname, $(wc -l <<<"$symbols") symbols exported, none internal"
 done
 
 echo "== 2. Consumers against the prefix (find_package)"
@@ -128,23 +156,27 @@ for c in "${consumers[@]}"; do
 done
 
 echo "== 3. find_package: versions and components"
-probe ok "$work/prefix" ZynSprite 0.2 CONFIG REQUIRED
-probe ok "$work/prefix" ZynSprite 0.2.0 CONFIG REQUIRED COMPONENTS desk headless kit qt
-probe ok "$work/prefix" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS kit headless
+probe ok "$work/prefix" ZynSprite "$series" CONFIG REQUIRED
+probe ok "$work/prefix" ZynSprite "$version" CONFIG REQUIRED COMPONENTS desk headless kit qt
+probe ok "$work/prefix" ZynSprite "$series" CONFIG REQUIRED COMPONENTS kit headless
 ! grep -q '^Qt6_DIR' "$work/probe/build/CMakeCache.txt" || fail "COMPONENTS kit headless looked for Qt"
-probe fails "$work/prefix" ZynSprite 0.3 CONFIG REQUIRED
-probe fails "$work/prefix" ZynSprite 0.1 CONFIG REQUIRED
-probe fails "$work/prefix" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS sound
+probe fails "$work/prefix" ZynSprite "$major.$((minor + 1))" CONFIG REQUIRED
+[ "$minor" = 0 ] || probe fails "$work/prefix" ZynSprite "$major.$((minor - 1))" CONFIG REQUIRED
+probe fails "$work/prefix" ZynSprite "$series" CONFIG REQUIRED COMPONENTS sound
 
-echo "== 3b. Without the Qt host: install to $work/prefix-noqt"
+# The other kind of library too: static archives, whose package config
+# finds libpng again and whose targets define ZYN_STATIC for their users.
+echo "== 3b. Without the Qt host, static archives: install to $work/prefix-noqt"
 cmake -S . -B "$work/project-noqt" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF \
-  -DZYN_WITH_QT=OFF > "$work/project-noqt.log"
+  -DZYN_WITH_QT=OFF -DZYN_SHARED=OFF > "$work/project-noqt.log"
 cmake --build "$work/project-noqt" -j"$jobs" >> "$work/project-noqt.log"
 cmake --install "$work/project-noqt" --prefix "$work/prefix-noqt" > /dev/null
 [ ! -e "$work/prefix-noqt/include/desk/QtHost.h" ] || fail "QtHost.h installed without the Qt host"
+[ -e "$work/prefix-noqt/lib/libzynsprite-kit.a" ] && [ -z "$(find "$work/prefix-noqt" -name '*.so*')" ] ||
+  fail "ZYN_SHARED=OFF installed no static archives, or shared libraries"
 build_consumer prefix-noqt-consumer "$src/tests/package/consumer" -DCMAKE_PREFIX_PATH="$work/prefix-noqt"
-probe ok "$work/prefix-noqt" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS kit headless
-probe fails "$work/prefix-noqt" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS qt
+probe ok "$work/prefix-noqt" ZynSprite "$series" CONFIG REQUIRED COMPONENTS kit headless
+probe fails "$work/prefix-noqt" ZynSprite "$series" CONFIG REQUIRED COMPONENTS qt
 
 echo "== 4. add_subdirectory and FetchContent, with the project's defaults"
 sub=$(assemble subdirectory subdirectory)
@@ -156,7 +188,26 @@ for d in tests orbix2 orbix3 tools bench; do
 done
 ! grep -rq --include=cmake_install.cmake 'file(INSTALL' "$work/subdirectory/zynsprite" ||
   fail "add_subdirectory adds install rules"
-build_consumer fetchcontent "$(assemble fetchcontent fetchcontent)" -DFETCHCONTENT_SOURCE_DIR_ZYNSPRITE="$src"
+# The README's FetchContent snippet as printed, against a Git repository that
+# holds this tree as it is now. The ref it names (GIT_TAG) must exist in this
+# checkout, where it is one; the copy gets it too.
+ref=$(sed -n 's/^ *GIT_TAG *\([^ )]*\).*/\1/p' tests/package/fetchcontent/CMakeLists.txt)
+[ -n "$ref" ] || fail "no GIT_TAG in tests/package/fetchcontent/CMakeLists.txt"
+if git -C "$src" rev-parse --git-dir > /dev/null 2>&1; then
+  git -C "$src" rev-parse -q --verify "$ref^{commit}" > /dev/null ||
+    fail "the README's FetchContent snippet names GIT_TAG $ref, which this repository does not have"
+fi
+repo=$work/fetch-repo
+mkdir -p "$repo"
+tar -C "$src" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$repo" -xf -
+git -C "$repo" init -q
+git -C "$repo" add -A
+git -C "$repo" -c user.name=package-check -c user.email=package-check@invalid commit -q -m "the tree under test"
+case $ref in
+  v[0-9]*) git -C "$repo" tag "$ref" ;;
+  *) git -C "$repo" branch -M "$ref" ;;
+esac
+build_consumer fetchcontent "$(assemble fetchcontent fetchcontent)" -DZYNSPRITE_REPOSITORY="file://$repo"
 
 echo "== 5. pkg-config"
 pc=$(assemble pkgconfig)
@@ -165,22 +216,104 @@ for command in "${pkgconfig_commands[@]}"; do
   echo "$command"
   (cd "$pc" && eval "$command")
 done
+# pkg-config gives no run path: a prefix outside the loader's folders is named
+# at run time.
+LD_LIBRARY_PATH=$work/prefix/lib "$pc/consumer"
+LD_LIBRARY_PATH=$work/prefix/lib QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
+export PKG_CONFIG_PATH=$work/prefix-noqt/lib/pkgconfig
+static_command=${pkgconfig_commands[0]//pkg-config /pkg-config --static }
+echo "$static_command    (static archives)"
+(cd "$pc" && rm -f consumer && eval "$static_command")
+! ldd "$pc/consumer" | grep -q zynsprite || fail "the --static consumer links a shared libzynsprite"
 "$pc/consumer"
-QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
 unset PKG_CONFIG_PATH
 
-echo "== 6. Debian package"
-(cd "$work/project" && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; fail cpack; }
-deb=$(ls "$work"/project/libzynsprite-dev_*.deb)
-dpkg-deb -f "$deb" Package Version Architecture Section Depends
-dpkg-deb -c "$deb" | awk '{print $6}' | grep -E '\.(h|a|cmake|pc)$'
-for private in QtHostCore.h QtSound.h Raster.h Codecs.h; do
-  ! dpkg-deb -c "$deb" | grep -q "/$private\$" || fail "private header $private in the package"
+echo "== 6. Debian packages (scripts/debs.sh)"
+JOBS=$jobs bash scripts/debs.sh "$work/deb" > "$work/debs.log" 2>&1 || { tail -n 40 "$work/debs.log"; fail "scripts/debs.sh"; }
+soversion=$([ "$major" = 0 ] && echo "$series" || echo "$major")
+declare -A deb
+for name in "libzynsprite$soversion" libzynsprite-dev "libzynsprite-qt$soversion" libzynsprite-qt-dev zynsprite-demos; do
+  deb[$name]=$(ls "$work"/deb/"${name}"_*.deb 2>/dev/null) || fail "no package $name"
 done
+# contents NAME: the paths in the package, one a line.
+contents() { dpkg-deb -c "${deb[$1]}" | awk '{ print substr($6, 2) }'; }
+for name in "${!deb[@]}"; do
+  echo "$(basename "${deb[$name]}"): $(contents "$name" | grep -cv '/$') files;" \
+       "Depends: $(dpkg-deb -f "${deb[$name]}" Depends)"
+  for f in copyright changelog.Debian.gz; do
+    contents "$name" | grep -qx "/usr/share/doc/$name/$f" || fail "$name has no /usr/share/doc/$name/$f"
+  done
+  for private in QtHostCore.h QtSound.h Raster.h Codecs.h Testing.h; do
+    ! contents "$name" | grep -q "/$private\$" || fail "private header $private in $name"
+  done
+done
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+runtime=libzynsprite$soversion
+for lib in desk headless kit; do
+  contents "$runtime" | grep -qx "/usr/lib/$multiarch/libzynsprite-$lib.so.$soversion" ||
+    fail "$runtime has no /usr/lib/$multiarch/libzynsprite-$lib.so.$soversion"
+done
+# The core's -dev package needs the runtime package and nothing else: its
+# headers include no other library's headers.
+[ "$(dpkg-deb -f "${deb[libzynsprite-dev]}" Depends)" = "$runtime (= $version-1)" ] ||
+  fail "libzynsprite-dev depends on more than $runtime"
+for name in "$runtime" libzynsprite-dev; do
+  ! dpkg-deb -f "${deb[$name]}" Depends | grep -qi qt || fail "$name depends on Qt"
+  ! contents "$name" | grep -q 'QtHost\|zynsprite-qt' || fail "$name holds a part of the Qt host"
+done
+for program in orbix2 orbix3; do
+  for f in /usr/bin/$program /usr/share/applications/$program.desktop /usr/share/man/man1/$program.1.gz \
+           /usr/share/icons/hicolor/48x48/apps/$program.png; do
+    contents zynsprite-demos | grep -qx "$f" || fail "zynsprite-demos has no $f"
+  done
+done
+# Errors fail the check; the warnings that remain are explained in docs/PACKAGING.md.
+lintian --pedantic "${deb[@]}" > "$work/lintian.log" 2>&1 || true
+sed 's/^/lintian: /' "$work/lintian.log" | grep -v 'root privileges'
+! grep -q '^E:' "$work/lintian.log" || fail "lintian found errors"
 
 if [ $install_deb = 1 ]; then
-  echo "== 6b. Install $(basename "$deb") and build against /usr"
-  dpkg -i "$deb" || { apt-get update -q && apt-get install -f -y -q; }
+  echo "== 6b. The core -dev package on a new root"
+  # The clean room keeps the package database of its root as it was made
+  # (scripts/clean-room.sh): apt tells from it what the packages would bring
+  # onto a new Debian root.
+  if [ -f /var/lib/dpkg/status.new-root ]; then
+    apt-get -s -o Dir::State::status=/var/lib/dpkg/status.new-root install --no-install-recommends \
+      "${deb[$runtime]}" "${deb[libzynsprite-dev]}" > "$work/new-root.log"
+    mapfile -t added < <(sed -n 's/^Inst \([^ ]*\) .*/\1/p' "$work/new-root.log")
+    echo "apt-get install of $runtime and libzynsprite-dev on a new root: ${#added[@]} packages (${added[*]})"
+    qt=$(printf '%s\n' "${added[@]}" | grep -i qt || true)
+    [ -z "$qt" ] || fail "the core -dev package pulls in Qt: $qt"
+  else
+    echo "(no /var/lib/dpkg/status.new-root: not in the clean room, the new-root count is left out)"
+  fi
+
+  echo "== 6c. Without any Qt package: install $runtime and libzynsprite-dev, build against /usr"
+  # The root is thrown away afterwards: it loses every Qt package first, so
+  # that nothing here can lean on one.
+  qt_packages() { dpkg-query -W -f='${binary:Package}\n' | grep -E '(^|-)qt6|^libqt' || true; }
+  mapfile -t qt < <(qt_packages)
+  if [ ${#qt[@]} -gt 0 ]; then
+    apt-get purge -y -q "${qt[@]}" > "$work/purge.log" || { cat "$work/purge.log"; fail "apt-get purge of Qt"; }
+    echo "purged ${#qt[@]} Qt packages"
+  fi
+  apt-get install -y -q --no-install-recommends "${deb[$runtime]}" "${deb[libzynsprite-dev]}" > "$work/apt.log" ||
+    { cat "$work/apt.log"; fail "apt-get install of the core packages"; }
+  grep -E '^Setting up ' "$work/apt.log" | sed 's/ (.*//; s/^/apt: /'
+  [ -z "$(qt_packages)" ] || fail "installing the core packages installed Qt: $(qt_packages | tr '\n' ' ')"
+  probe ok "" ZynSprite "$series" CONFIG REQUIRED
+  probe fails "" ZynSprite "$series" CONFIG REQUIRED COMPONENTS qt
+  build_consumer usr-core-consumer "$src/tests/package/consumer"
+  pc=$(assemble pkgconfig-usr-core)
+  (cd "$pc" && eval "${pkgconfig_commands[0]}")
+  "$pc/consumer"
+
+  echo "== 6d. Install the Qt host's packages and the programs, build against /usr"
+  # Qt's runtime libraries come with them; no Qt development package is needed.
+  apt-get install -y -q --no-install-recommends "${deb[libzynsprite-qt$soversion]}" "${deb[libzynsprite-qt-dev]}" \
+    "${deb[zynsprite-demos]}" > "$work/apt.log" || { cat "$work/apt.log"; fail "apt-get install of the Qt packages"; }
+  echo "apt: $(grep -c '^Setting up ' "$work/apt.log") packages set up, no Qt development package among them"
+  ! qt_packages | grep -q -- '-dev' || fail "a Qt development package came with the Qt host's packages"
   for c in "${consumers[@]}"; do
     build_consumer "usr-$(basename "$c")" "$c"
   done
@@ -190,7 +323,10 @@ if [ $install_deb = 1 ]; then
   done
   "$pc/consumer"
   QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
-  dpkg -r libzynsprite-dev
+  for program in orbix2 orbix3; do
+    ! ldd "/usr/bin/$program" | grep 'not found' || fail "$program: a library is missing"
+  done
+  apt-get purge -y -q "${!deb[@]}" > /dev/null
 fi
 
 echo "Package check passed"

@@ -34,6 +34,7 @@
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
+#include "zyn/Export.h"
 #include "zyn/ZynLife.h"
 #include "zyn/ZynSprt.h"
 
@@ -58,7 +59,7 @@ inline constexpr int MaxSprites = 100;
 
 /// The sprite list of a stage: positions 1 to 100. Every read or write checks
 /// the position ("Range check error" outside 1..100).
-class TZynSpriteList {
+class ZYN_KIT_API TZynSpriteList {
 public:
     [[nodiscard]] TZynSprite*& operator[](int Position);
     [[nodiscard]] TZynSprite* operator[](int Position) const;
@@ -77,7 +78,7 @@ private:
 /// so form data without an AutoSize entry gives true.
 /// Published methods: ZynSpriteBgrMouseDown, ZynSpriteBgrMouseMove,
 /// ZynSpriteBgrMouseUp (form data may name them as handlers).
-class TZynSpriteBgr : public desk::TImage {
+class ZYN_KIT_API TZynSpriteBgr : public desk::TImage {
 public:
     // --- fields, in declaration order ---------------------------------------
 

@@ -22,6 +22,7 @@
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
+#include "zyn/Export.h"
 #include "zyn/ZynLife.h"
 
 #include "desk/Classes.h"
@@ -57,7 +58,7 @@ using TSprTimeProc = void (*)(double Time);
 /// then SetSprTrColor builds image and mask (and resets scales, reference
 /// point and radii), then the later values are applied, so the stored scale,
 /// reference point and radii are the ones that remain.
-class TZynSprite : public desk::TGraphicControl {
+class ZYN_KIT_API TZynSprite : public desk::TGraphicControl {
 public:
     // --- fields, in declaration order ---------------------------------------
 

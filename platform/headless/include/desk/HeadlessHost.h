@@ -24,6 +24,7 @@
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
+#include "desk/Export.h"
 #include "desk/Forms.h"
 
 #include <string>
@@ -31,7 +32,7 @@
 
 namespace desk {
 
-class THeadlessHost final : public THost {
+class ZYN_HEADLESS_API THeadlessHost final : public THost {
 public:
     /// The clock starts at `startDays` (noon unless given).
     explicit THeadlessHost(double startDays = 0.5);
