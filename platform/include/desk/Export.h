@@ -17,6 +17,8 @@
 // static archives; users define neither by hand.
 #pragma once
 
+#include "desk/Cxx20.h"
+
 #if defined(ZYN_STATIC)
 #define ZYN_SYMBOL_EXPORT
 #define ZYN_SYMBOL_IMPORT
