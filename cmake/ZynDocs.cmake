@@ -45,4 +45,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(docs ALL DEPENDS ${zyn_doc_stamp})
 
-install(DIRECTORY ${ZYN_DOC_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html COMPONENT doc)
+if(ZYN_INSTALL)
+  install(DIRECTORY ${ZYN_DOC_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html COMPONENT doc)
+endif()
