@@ -3,8 +3,9 @@
 # Install rules and package files: the CMake package ZynSprite, the pkg-config
 # files and (ZynPackaging.cmake) the Debian development package.
 #
-# Installed: the static libraries, the public headers under include/desk and
-# include/zyn, lib/cmake/ZynSprite and lib/pkgconfig. The test hooks,
+# Installed: the libraries (shared, or static with ZYN_SHARED=OFF), the public
+# headers under include/desk and include/zyn, lib/cmake/ZynSprite and
+# lib/pkgconfig. The test hooks,
 # the hosts' internals and the core's src/ are private and stay behind.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -16,18 +17,16 @@ list(FILTER zyn_desk_headers EXCLUDE REGEX "/Testing\\.h$")
 set(zyn_headless_headers ${PROJECT_SOURCE_DIR}/platform/headless/include/desk/HeadlessHost.h)
 set(zyn_qt_headers ${PROJECT_SOURCE_DIR}/platform/qt/include/desk/QtHost.h)
 set(zyn_kit_headers ${PROJECT_SOURCE_DIR}/kit/include/zyn/ZynSpBg.h ${PROJECT_SOURCE_DIR}/kit/include/zyn/ZynSprt.h
-                    ${PROJECT_SOURCE_DIR}/kit/include/zyn/ZynLife.h)
+                    ${PROJECT_SOURCE_DIR}/kit/include/zyn/ZynLife.h ${PROJECT_SOURCE_DIR}/kit/include/zyn/Export.h
+                    ${PROJECT_BINARY_DIR}/include/zyn/Version.h)
 
 set(zyn_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ZynSprite)
 set(zyn_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# Exported as ZynSprite::<EXPORT_NAME>, the same names as the in-tree aliases;
-# the archives get names that cannot clash in a shared lib folder.
-set_target_properties(desk PROPERTIES EXPORT_NAME desk OUTPUT_NAME zynsprite-desk)
-set_target_properties(desk_headless PROPERTIES EXPORT_NAME headless OUTPUT_NAME zynsprite-headless)
-set_target_properties(zynkit PROPERTIES EXPORT_NAME kit OUTPUT_NAME zynsprite-kit)
-
+# Exported as ZynSprite::<EXPORT_NAME>, the same names as the in-tree aliases
+# (zyn_add_library sets both, and the file names libzynsprite-<name>).
 install(TARGETS desk desk_headless zynkit EXPORT ZynSpriteTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${zyn_desk_headers} ${zyn_headless_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/desk)
@@ -41,8 +40,8 @@ set(ZYN_QT_PKG_MODULES "")    # PREFIX=module pairs the config looks up again
 set(ZYN_QT_PC_PRIVATE "")     # the same modules for zynsprite-qt.pc
 if(TARGET desk_qt)
   set(ZYN_HAVE_QT_HOST ON)
-  set_target_properties(desk_qt PROPERTIES EXPORT_NAME qt OUTPUT_NAME zynsprite-qt)
   install(TARGETS desk_qt EXPORT ZynSpriteQtTargets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(FILES ${zyn_qt_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/desk)
@@ -72,6 +71,11 @@ install(FILES ${PROJECT_BINARY_DIR}/ZynSpriteConfig.cmake ${PROJECT_BINARY_DIR}/
 # pkg-config: zynsprite (core, headless host, kit) and zynsprite-qt (the Qt
 # host, on top of zynsprite). Both find the prefix from their own folder, so
 # the same files serve an install anywhere and the Debian package.
+# Users of the static archives compile with ZYN_STATIC, as the CMake targets do.
+set(ZYN_PC_CFLAGS "")
+if(NOT ZYN_SHARED)
+  set(ZYN_PC_CFLAGS " -DZYN_STATIC")
+endif()
 file(RELATIVE_PATH ZYN_PC_PREFIX /zyn-prefix/${zyn_pc_dir} /zyn-prefix)
 string(REGEX REPLACE "/$" "" ZYN_PC_PREFIX "${ZYN_PC_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/zynsprite.pc.in ${PROJECT_BINARY_DIR}/zynsprite.pc @ONLY)

@@ -51,6 +51,12 @@ mkdir -p "$work"
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
+# The project's version, from its project() call: major.minor.patch.
+version=$(sed -n 's/^project(zynsprite .*VERSION \([0-9]*\.[0-9]*\.[0-9]*\)).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no VERSION in the project() call of CMakeLists.txt"
+IFS=. read -r major minor _ <<<"$version"
+series=$major.$minor
+
 # build_consumer NAME SOURCE [cmake arguments]: configures SOURCE on its own,
 # builds it and runs its tests (there must be some).
 build_consumer() {
@@ -118,8 +124,22 @@ echo "== 1. Configure, build and install to $work/prefix"
 cmake -S . -B "$work/project" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF > "$work/project.log"
 cmake --build "$work/project" -j"$jobs" >> "$work/project.log"
 cmake --install "$work/project" --prefix "$work/prefix" | sed "s|$work/||"
-for private in QtHostCore.h QtSound.h Raster.h Codecs.h; do
+for private in QtHostCore.h QtSound.h Raster.h Codecs.h Testing.h; do
   [ -z "$(find "$work/prefix" -name "$private")" ] || fail "private header $private installed"
+done
+
+echo "== 1b. The shared libraries: SONAME and exported symbols"
+# Before 1.0 the SONAME carries the minor version. A library exports its
+# public interface only: nothing of a detail namespace, the Qt host's
+# internals, a file's own functions or the test hooks.
+for lib in "$work"/prefix/lib/libzynsprite-{desk,headless,kit,qt}.so; do
+  soname=$(objdump -p "$lib" | awk '$1 == "SONAME" { print $2 }')
+  want=$(basename "$lib").$([ "$major" = 0 ] && echo "$series" || echo "$major")
+  [ "$soname" = "$want" ] || fail "$(basename "$lib"): SONAME $soname, not $want"
+  symbols=$(nm -D --defined-only -C "$lib")
+  internal=$(grep -E 'desk::detail::|zyn::detail::|desk::qt::|anonymous namespace|desk::(SetSysColor|SetDisplayFormat|StretchBltReference|SpriteWalks)\(' <<<"$symbols" || true)
+  [ -z "$internal" ] || { echo "$internal"; fail "$(basename "$lib") exports internals"; }
+  echo "$(basename "$lib"): SONAME $soname, $(wc -l <<<"$symbols") symbols exported, none internal"
 done
 
 echo "== 2. Consumers against the prefix (find_package)"
@@ -128,13 +148,13 @@ for c in "${consumers[@]}"; do
 done
 
 echo "== 3. find_package: versions and components"
-probe ok "$work/prefix" ZynSprite 0.2 CONFIG REQUIRED
-probe ok "$work/prefix" ZynSprite 0.2.0 CONFIG REQUIRED COMPONENTS desk headless kit qt
-probe ok "$work/prefix" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS kit headless
+probe ok "$work/prefix" ZynSprite "$series" CONFIG REQUIRED
+probe ok "$work/prefix" ZynSprite "$version" CONFIG REQUIRED COMPONENTS desk headless kit qt
+probe ok "$work/prefix" ZynSprite "$series" CONFIG REQUIRED COMPONENTS kit headless
 ! grep -q '^Qt6_DIR' "$work/probe/build/CMakeCache.txt" || fail "COMPONENTS kit headless looked for Qt"
-probe fails "$work/prefix" ZynSprite 0.3 CONFIG REQUIRED
-probe fails "$work/prefix" ZynSprite 0.1 CONFIG REQUIRED
-probe fails "$work/prefix" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS sound
+probe fails "$work/prefix" ZynSprite "$major.$((minor + 1))" CONFIG REQUIRED
+[ "$minor" = 0 ] || probe fails "$work/prefix" ZynSprite "$major.$((minor - 1))" CONFIG REQUIRED
+probe fails "$work/prefix" ZynSprite "$series" CONFIG REQUIRED COMPONENTS sound
 
 echo "== 3b. Without the Qt host: install to $work/prefix-noqt"
 cmake -S . -B "$work/project-noqt" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF \
@@ -143,8 +163,8 @@ cmake --build "$work/project-noqt" -j"$jobs" >> "$work/project-noqt.log"
 cmake --install "$work/project-noqt" --prefix "$work/prefix-noqt" > /dev/null
 [ ! -e "$work/prefix-noqt/include/desk/QtHost.h" ] || fail "QtHost.h installed without the Qt host"
 build_consumer prefix-noqt-consumer "$src/tests/package/consumer" -DCMAKE_PREFIX_PATH="$work/prefix-noqt"
-probe ok "$work/prefix-noqt" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS kit headless
-probe fails "$work/prefix-noqt" ZynSprite 0.2 CONFIG REQUIRED COMPONENTS qt
+probe ok "$work/prefix-noqt" ZynSprite "$series" CONFIG REQUIRED COMPONENTS kit headless
+probe fails "$work/prefix-noqt" ZynSprite "$series" CONFIG REQUIRED COMPONENTS qt
 
 echo "== 4. add_subdirectory and FetchContent, with the project's defaults"
 sub=$(assemble subdirectory subdirectory)
@@ -165,8 +185,10 @@ for command in "${pkgconfig_commands[@]}"; do
   echo "$command"
   (cd "$pc" && eval "$command")
 done
-"$pc/consumer"
-QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
+# pkg-config gives no run path: a prefix outside the loader's folders is named
+# at run time.
+LD_LIBRARY_PATH=$work/prefix/lib "$pc/consumer"
+LD_LIBRARY_PATH=$work/prefix/lib QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
 unset PKG_CONFIG_PATH
 
 echo "== 6. Debian package"

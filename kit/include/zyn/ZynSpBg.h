@@ -31,6 +31,7 @@
 // running while the dialog is open.
 #pragma once
 
+#include "zyn/Export.h"
 #include "zyn/ZynLife.h"
 #include "zyn/ZynSprt.h"
 
@@ -55,7 +56,7 @@ inline constexpr int MaxSprites = 100;
 
 /// The sprite list of a stage: positions 1 to 100. Every read or write checks
 /// the position ("Range check error" outside 1..100).
-class TZynSpriteList {
+class ZYN_KIT_API TZynSpriteList {
 public:
     [[nodiscard]] TZynSprite*& operator[](int Position);
     [[nodiscard]] TZynSprite* operator[](int Position) const;
@@ -74,7 +75,7 @@ private:
 /// so form data without an AutoSize entry gives true.
 /// Published methods: ZynSpriteBgrMouseDown, ZynSpriteBgrMouseMove,
 /// ZynSpriteBgrMouseUp (form data may name them as handlers).
-class TZynSpriteBgr : public desk::TImage {
+class ZYN_KIT_API TZynSpriteBgr : public desk::TImage {
 public:
     // --- fields, in declaration order ---------------------------------------
 

@@ -19,6 +19,7 @@
 // seconds.
 #pragma once
 
+#include "zyn/Export.h"
 #include "zyn/ZynLife.h"
 
 #include "desk/Classes.h"
@@ -54,7 +55,7 @@ using TSprTimeProc = void (*)(double Time);
 /// then SetSprTrColor builds image and mask (and resets scales, reference
 /// point and radii), then the later values are applied, so the stored scale,
 /// reference point and radii are the ones that remain.
-class TZynSprite : public desk::TGraphicControl {
+class ZYN_KIT_API TZynSprite : public desk::TGraphicControl {
 public:
     // --- fields, in declaration order ---------------------------------------
 

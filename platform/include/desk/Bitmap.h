@@ -13,6 +13,7 @@
 // read or written.
 #pragma once
 
+#include "desk/Export.h"
 #include "desk/Colors.h"
 #include "desk/Types.h"
 
@@ -45,7 +46,7 @@ struct TPixelCache;
 
 /// Notified when a canvas has changed pixels of its surface (the image
 /// control uses it to ask the host for a repaint of that area).
-class ICanvasListener {
+class ZYN_DESK_API ICanvasListener {
 public:
     virtual void CanvasChanged(const TRect& area) = 0;
 
@@ -57,7 +58,7 @@ protected:
 // Graphics
 
 /// Something a picture can hold: a bitmap, or another kind of graphic.
-class TGraphic {
+class ZYN_DESK_API TGraphic {
 public:
     virtual ~TGraphic() = default;
     [[nodiscard]] virtual int Width() const = 0;
@@ -74,7 +75,7 @@ struct TBrush {
 };
 
 /// Drawing surface of a bitmap.
-class TCanvas {
+class ZYN_DESK_API TCanvas {
 public:
     explicit TCanvas(TBitmap& owner) : owner_(&owner) {}
     TCanvas(const TCanvas&) = delete;
@@ -122,7 +123,7 @@ private:
 };
 
 /// A bitmap in a pixel format, white with all bits set when new.
-class TBitmap final : public TGraphic {
+class ZYN_DESK_API TBitmap final : public TGraphic {
 public:
     TBitmap();                                          ///< empty, display format
     TBitmap(int width, int height);                     ///< white, display format
@@ -228,7 +229,7 @@ private:
 /// then read as it was before the copy). Bitmaps of different pixel formats
 /// are converted through RGB (slow path). "Range check error" for a
 /// coordinate or extent beyond +-2^24.
-TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
+ZYN_DESK_API TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
                  int sw, int sh, TCopyMode rop);
 
 /// Draws a sprite: dst := (dst AND mask) OR image over (dx, dy, dw, dh), both
@@ -236,7 +237,7 @@ TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
 /// same pixels and result as StretchBlt from mask with SRCAND followed by
 /// StretchBlt from image with SRCPAINT (the union of the two areas), in one
 /// pass when mask and image have the same size and dst's format.
-TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image);
+ZYN_DESK_API TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image);
 
 /// Indexes a sprite's opaque runs (and keeps a packed copy of the image's
 /// opaque pixels), so that SpriteBlt with this pair copies only the image's
@@ -246,6 +247,6 @@ TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mas
 /// both bitmaps are at the write generation it was built at and neither has a
 /// TPixelWrite open (a resize, a format change, a load, a pixel set or a
 /// write access ends it); after that SpriteBlt takes the general path again.
-bool IndexSpriteRuns(TBitmap& mask, TBitmap& image);
+ZYN_DESK_API bool IndexSpriteRuns(TBitmap& mask, TBitmap& image);
 
 }  // namespace desk

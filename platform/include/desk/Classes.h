@@ -9,6 +9,7 @@
 // the receiver may compare the pointer but must not call into the object.
 #pragma once
 
+#include "desk/Export.h"
 #include "desk/Types.h"
 
 #include <cstddef>
@@ -60,7 +61,7 @@ struct MemberOf<void (C::*)(A)> {
 }  // namespace detail
 
 /// Root of the class tree; Sender arguments are TObject pointers.
-class TObject {
+class ZYN_DESK_API TObject {
 public:
     TObject() = default;
     TObject(const TObject&) = delete;
@@ -95,7 +96,7 @@ struct TSetValue {
 using TPropValue = std::variant<bool, std::int64_t, double, std::string_view, TIdent, TPictureData, TSetValue>;
 
 /// Equal values of the same kind (a picture equals no value).
-[[nodiscard]] bool SameValue(const TPropValue& a, const TPropValue& b);
+[[nodiscard]] ZYN_DESK_API bool SameValue(const TPropValue& a, const TPropValue& b);
 
 /// One stored property value.
 struct TStoredProp {
@@ -133,7 +134,7 @@ struct TReader {
 /// What a property reader needs besides the instance: the form being
 /// written, to name event handlers, and storage for values made on the way
 /// (a picture's file image, a set's names) that lasts as long as the writer.
-class TWriter {
+class ZYN_DESK_API TWriter {
 public:
     explicit TWriter(const TForm& root, const TClassInfo* rootClass = nullptr) : Root(root), RootClass(rootClass) {}
     TWriter(const TWriter&) = delete;
@@ -184,7 +185,7 @@ struct TFieldInfo {
 
 /// Published facts about a class: its name, how form data creates it, its
 /// published properties and methods, and its base class.
-struct TClassInfo {
+struct ZYN_DESK_API TClassInfo {
     std::string_view Name;
     const TClassInfo* Parent;
     TComponent* (*Create)(TComponent* owner);  ///< null for classes form data cannot create
@@ -201,17 +202,17 @@ struct TClassInfo {
 
 // Helpers for property writers: the value as a given type, or an
 // EInvalidOperation naming the property.
-[[nodiscard]] bool PropBool(const TPropValue& v, std::string_view prop);
-[[nodiscard]] std::int64_t PropInt(const TPropValue& v, std::string_view prop);
-[[nodiscard]] double PropDouble(const TPropValue& v, std::string_view prop);
-[[nodiscard]] std::string_view PropString(const TPropValue& v, std::string_view prop);
-[[nodiscard]] std::string_view PropIdent(const TPropValue& v, std::string_view prop);
-[[nodiscard]] TPictureData PropPicture(const TPropValue& v, std::string_view prop);
+[[nodiscard]] ZYN_DESK_API bool PropBool(const TPropValue& v, std::string_view prop);
+[[nodiscard]] ZYN_DESK_API std::int64_t PropInt(const TPropValue& v, std::string_view prop);
+[[nodiscard]] ZYN_DESK_API double PropDouble(const TPropValue& v, std::string_view prop);
+[[nodiscard]] ZYN_DESK_API std::string_view PropString(const TPropValue& v, std::string_view prop);
+[[nodiscard]] ZYN_DESK_API std::string_view PropIdent(const TPropValue& v, std::string_view prop);
+[[nodiscard]] ZYN_DESK_API TPictureData PropPicture(const TPropValue& v, std::string_view prop);
 
 // ---------------------------------------------------------------------------
 // Components
 
-class TComponent : public TObject {
+class ZYN_DESK_API TComponent : public TObject {
 public:
     /// Inserts the new component into owner's list (owner may be null).
     explicit TComponent(TComponent* owner);
@@ -281,7 +282,7 @@ struct TReadProgress {
 /// of that name bound to it. Last, Loaded of every component, then of root.
 /// EInvalidOperation for an unknown property, method or class. `progress`,
 /// when given, always tells what was being done when an error left.
-void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm& data,
+ZYN_DESK_API void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm& data,
                     TReadProgress* progress = nullptr);
 
 /// Form data of a live form, the counterpart of ReadComponents: the form's
@@ -291,15 +292,15 @@ void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm&
 /// reader, with nothing to store or equal to their stored default are left
 /// out. The data points into the components and into `writer`.
 /// EInvalidOperation for a component of a class form data cannot create.
-[[nodiscard]] TStoredForm WriteComponents(const TForm& root, const TClassInfo& rootClass, TWriter& writer);
+[[nodiscard]] ZYN_DESK_API TStoredForm WriteComponents(const TForm& root, const TClassInfo& rootClass, TWriter& writer);
 
 /// The published properties of a class in stored order (as WriteComponents
 /// lists them), each name once.
-[[nodiscard]] std::vector<const TPropInfo*> StoredProps(const TClassInfo& cls);
+[[nodiscard]] ZYN_DESK_API std::vector<const TPropInfo*> StoredProps(const TClassInfo& cls);
 
 /// The colour named by a colour identifier (clBlack ... clBtnHighlight).
-bool IdentToColor(std::string_view ident, std::int32_t& color);
+ZYN_DESK_API bool IdentToColor(std::string_view ident, std::int32_t& color);
 /// The identifier of a named colour, or empty.
-[[nodiscard]] std::string_view ColorToIdent(std::int32_t color);
+[[nodiscard]] ZYN_DESK_API std::string_view ColorToIdent(std::int32_t color);
 
 }  // namespace desk

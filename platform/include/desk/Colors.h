@@ -6,6 +6,7 @@
 // says how a bitmap stores the display colour nearest to it.
 #pragma once
 
+#include "desk/Export.h"
 #include <cstdint>
 
 namespace desk {
@@ -63,14 +64,14 @@ inline constexpr TColor clMinColor = -21;
 inline constexpr TColor clMaxColor = 0x02FFFFFF;
 
 /// "Range check error" unless c lies in clMinColor .. clMaxColor.
-void CheckColor(TColor c);
+ZYN_DESK_API void CheckColor(TColor c);
 /// The RGB value (0x00BBGGRR) of c, system and palette colours resolved.
 /// "Range check error" for a value outside the colour range.
-[[nodiscard]] TColor ColorToRGB(TColor c);
+[[nodiscard]] ZYN_DESK_API TColor ColorToRGB(TColor c);
 /// Current RGB value of system colour `index` (0 .. 20, i.e. -1 - clXxx).
-[[nodiscard]] TColor GetSysColor(int index);
+[[nodiscard]] ZYN_DESK_API TColor GetSysColor(int index);
 /// Puts every system colour back to its classic default.
-void ResetSysColors();
+ZYN_DESK_API void ResetSysColors();
 
 // ---------------------------------------------------------------------------
 // Pixel formats
@@ -81,15 +82,15 @@ enum class TPixelFormat : std::uint8_t {
 };
 
 /// Format of the display; new bitmaps take it. 32-bit unless changed.
-[[nodiscard]] TPixelFormat DisplayFormat();
+[[nodiscard]] ZYN_DESK_API TPixelFormat DisplayFormat();
 
 /// Bytes per pixel of a format.
 [[nodiscard]] constexpr int BytesPerPixel(TPixelFormat f) { return f == TPixelFormat::pf32bit ? 4 : 2; }
 /// The stored value of the display colour nearest to RGB colour `rgb`
 /// (0x00BBGGRR) in format f. All bits set is white, 0 is black.
-[[nodiscard]] std::uint32_t NearestPixel(TPixelFormat f, TColor rgb);
+[[nodiscard]] ZYN_DESK_API std::uint32_t NearestPixel(TPixelFormat f, TColor rgb);
 /// The RGB colour (0x00BBGGRR) of stored value `pixel` in format f.
-[[nodiscard]] TColor PixelToRGB(TPixelFormat f, std::uint32_t pixel);
+[[nodiscard]] ZYN_DESK_API TColor PixelToRGB(TPixelFormat f, std::uint32_t pixel);
 /// The stored value with every bit of the format set (white).
 [[nodiscard]] constexpr std::uint32_t AllBits(TPixelFormat f) { return f == TPixelFormat::pf32bit ? 0x00FFFFFFu : 0xFFFFu; }
 

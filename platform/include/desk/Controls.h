@@ -8,6 +8,7 @@
 // the Do... entry points below, which call the bound handlers.
 #pragma once
 
+#include "desk/Export.h"
 #include "desk/Classes.h"
 #include "desk/Graphics.h"
 #include "desk/Properties.h"
@@ -54,12 +55,12 @@ enum class TControlChange : std::uint8_t {
 
 /// What a host keeps for a control (its widget, or why it has none), of a
 /// type each host derives for itself. The control only carries the pointer.
-class THostLink {
+class ZYN_DESK_API THostLink {
 public:
     virtual ~THostLink() = default;
 };
 
-class TControl : public TComponent {
+class ZYN_DESK_API TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
@@ -130,7 +131,7 @@ private:
 };
 
 /// A control that can hold other controls.
-class TWinControl : public TControl {
+class ZYN_DESK_API TWinControl : public TControl {
 public:
     using TControl::TControl;
     ~TWinControl() override;
@@ -146,7 +147,7 @@ private:
 };
 
 /// A windowless control; it paints nothing unless a class draws it.
-class TGraphicControl : public TControl {
+class ZYN_DESK_API TGraphicControl : public TControl {
 public:
     using TControl::TControl;
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
@@ -155,7 +156,7 @@ public:
 
 /// Shows a picture at its top-left corner. Pixels drawn on its Canvas are
 /// reported to the host as repaint areas.
-class TImage : public TGraphicControl, private ICanvasListener {
+class ZYN_DESK_API TImage : public TGraphicControl, private ICanvasListener {
 public:
     explicit TImage(TComponent* owner);
     ~TImage() override;
@@ -192,7 +193,7 @@ private:
 };
 
 /// A line of text.
-class TLabel : public TGraphicControl {
+class ZYN_DESK_API TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* owner);
     [[nodiscard]] const std::string& Caption() const { return caption_; }
@@ -205,7 +206,7 @@ private:
 };
 
 /// A push button.
-class TButton : public TWinControl {
+class ZYN_DESK_API TButton : public TWinControl {
 public:
     explicit TButton(TComponent* owner);
     [[nodiscard]] const std::string& Caption() const { return caption_; }
@@ -229,7 +230,7 @@ struct TFont {
 
 /// A top-level window. Its client area holds the controls; Width and Height
 /// are the outer size as stored, ClientWidth and ClientHeight the inner one.
-class TForm : public TWinControl {
+class ZYN_DESK_API TForm : public TWinControl {
 public:
     /// Outer size minus client size: the window frame and caption.
     static constexpr int FrameWidth = 8;
@@ -281,11 +282,12 @@ private:
 /// Binds the event value of a stored property (a method name) to `target`'s
 /// event `event` through the root form's published methods. EInvalidOperation
 /// when the method is unknown or does not fit the event.
-void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std::string_view event);
+ZYN_DESK_API void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std::string_view event);
 /// The stored value of `target`'s event `event`: the name of the root form's
 /// published method it holds, or nothing (no handler, or one that is not a
 /// published method of the form).
-[[nodiscard]] std::optional<TPropValue> EventValue(const TComponent& target, TWriter& writer, std::string_view event);
+[[nodiscard]] ZYN_DESK_API std::optional<TPropValue> EventValue(const TComponent& target, TWriter& writer,
+                                                                std::string_view event);
 
 /// An event property ("OnClick"): its value binds through BindEvent and is
 /// stored as the name of the published method it holds (EventValue).

@@ -30,6 +30,7 @@
 // and keywords are matched without regard to case.
 #pragma once
 
+#include "desk/Export.h"
 #include "desk/Classes.h"
 #include "desk/Types.h"
 
@@ -44,7 +45,7 @@
 namespace desk {
 
 /// Bad form text: what() is "FILE:LINE:COLUMN: reason".
-class EFormError : public Exception {
+class ZYN_DESK_API EFormError : public Exception {
 public:
     EFormError(std::string file, int line, int column, std::string reason);
     [[nodiscard]] const std::string& File() const { return file_; }
@@ -74,7 +75,7 @@ struct TFormTextOptions {
 
 /// Form text parsed into stored form data, with the storage the data points
 /// into and the place of every value.
-class TFormText {
+class ZYN_DESK_API TFormText {
 public:
     /// Parses `text`; EFormError for text that is not a form or names an
     /// unknown class, or a picture that cannot be read.
@@ -100,9 +101,11 @@ private:
 
 /// Parses and reads form text into `root` (a form class's constructor calls
 /// it as it would call ReadComponents).
-void ReadFormText(TForm& root, const TClassInfo& rootClass, std::string_view text, const TFormTextOptions& options);
+ZYN_DESK_API void ReadFormText(TForm& root, const TClassInfo& rootClass, std::string_view text,
+                               const TFormTextOptions& options);
 /// The same for a form file; options.FileName is set to `path`.
-void ReadFormFile(TForm& root, const TClassInfo& rootClass, const std::string& path, TFormTextOptions options = {});
+ZYN_DESK_API void ReadFormFile(TForm& root, const TClassInfo& rootClass, const std::string& path,
+                               TFormTextOptions options = {});
 
 /// Gives a picture of written form text its file name: called with the
 /// component, the property and the picture as a PNG file image.
@@ -112,10 +115,11 @@ using TPictureNamer =
 /// The form as form text: WriteComponents' values (stored defaults left out)
 /// in the format above; each picture is stored under the name `pictures`
 /// gives it. EInvalidOperation for a real number that is not finite.
-[[nodiscard]] std::string WriteFormText(const TForm& root, const TClassInfo& rootClass, const TPictureNamer& pictures);
+[[nodiscard]] ZYN_DESK_API std::string WriteFormText(const TForm& root, const TClassInfo& rootClass,
+                                                     const TPictureNamer& pictures);
 /// Writes the form text to `path` and each picture beside it as a PNG file
 /// named after its component (COMPONENT.png; COMPONENT.PROPERTY.png for a
 /// component's further pictures).
-void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::string& path);
+ZYN_DESK_API void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::string& path);
 
 }  // namespace desk

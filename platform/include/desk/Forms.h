@@ -10,6 +10,7 @@
 // one with real windows and sounds.
 #pragma once
 
+#include "desk/Export.h"
 #include "desk/Controls.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ template <class T>
 }
 
 /// Source of the clock `Time`.
-class IClock {
+class ZYN_DESK_API IClock {
 public:
     virtual ~IClock() = default;
     /// Days since the midnight before the program started: the time of day
@@ -51,7 +52,7 @@ public:
 /// The system clock: the time of day read once at construction, then counted
 /// on from a monotonic clock (adjustments and daylight-saving changes do not
 /// make it jump), at a resolution well below a hundredth of a second.
-class TSystemClock final : public IClock {
+class ZYN_DESK_API TSystemClock final : public IClock {
 public:
     TSystemClock();
     [[nodiscard]] double Now() override;
@@ -62,7 +63,7 @@ private:
 };
 
 /// A clock that stands still until set (tests and the headless host).
-class TManualClock final : public IClock {
+class ZYN_DESK_API TManualClock final : public IClock {
 public:
     explicit TManualClock(double days = 0.5) : now_(days) {}
     [[nodiscard]] double Now() override { return now_; }
@@ -77,7 +78,7 @@ inline constexpr unsigned MB_OK = 0x00;
 inline constexpr unsigned MB_ICONASTERISK = 0x40;
 
 /// What the application needs from the windowing system.
-class THost {
+class ZYN_DESK_API THost {
 public:
     virtual ~THost() = default;
     /// Runs the message loop until the application terminates; returns the
@@ -97,7 +98,7 @@ public:
 
 /// The application. Exactly one is current at a time: constructing one makes
 /// it the global `Application`, destroying it puts the previous one back.
-class TApplication : public TComponent {
+class ZYN_DESK_API TApplication : public TComponent {
 public:
     explicit TApplication(THost& host);
     ~TApplication() override;
@@ -162,13 +163,13 @@ private:
 };
 
 /// The current application, or null.
-extern TApplication* Application;
+extern ZYN_DESK_API TApplication* Application;
 
 /// The clock: days since the midnight before the program started, read from
 /// the current application's host (the system clock when there is none).
-[[nodiscard]] double Time();
+[[nodiscard]] ZYN_DESK_API double Time();
 
 /// Plays a system sound through the current application's host.
-void MessageBeep(unsigned type);
+ZYN_DESK_API void MessageBeep(unsigned type);
 
 }  // namespace desk

@@ -3,6 +3,7 @@
 // Pictures: a holder of one graphic, and the graphic that is not a bitmap.
 #pragma once
 
+#include "desk/Export.h"
 #include "desk/Bitmap.h"
 
 #include <functional>
@@ -13,7 +14,7 @@ namespace desk {
 
 /// A graphic that is not a bitmap (the desktop's icon); a picture holding one
 /// has no drawing surface.
-class TIcon final : public TGraphic {
+class ZYN_DESK_API TIcon final : public TGraphic {
 public:
     TIcon(int width, int height) : width_(width), height_(height) {}
     [[nodiscard]] int Width() const override { return width_; }
@@ -28,7 +29,7 @@ private:
 };
 
 /// Holds one graphic, or none.
-class TPicture {
+class ZYN_DESK_API TPicture {
 public:
     TPicture() = default;
     TPicture(const TPicture&) = delete;

@@ -1,27 +1,37 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Hooks for tests and benchmarks: not part of what a program uses.
+// Hooks for tests and benchmarks: not part of what a program uses, and not
+// installed. A shared core exports them only when it is built with the tests,
+// benchmarks or fuzz targets (ZYN_EXPORT_TEST_HOOKS), so that these link to
+// the one core the kit uses too; the library a package installs has none.
 #pragma once
 
+#include "desk/Export.h"
 #include "desk/Graphics.h"
+
+#if defined(ZYN_EXPORT_TEST_HOOKS) || !defined(ZYN_BUILDING_DESK)
+#define ZYN_DESK_TEST_API ZYN_DESK_API
+#else
+#define ZYN_DESK_TEST_API
+#endif
 
 namespace desk {
 
 /// Changes a system colour (as a change of the desktop's theme would).
-void SetSysColor(int index, TColor rgb);
+ZYN_DESK_TEST_API void SetSysColor(int index, TColor rgb);
 
 /// Changes the display format for bitmaps created from now on (tests use the
 /// 16-bit format to prove that colour matching is exact where storage is lossy).
-void SetDisplayFormat(TPixelFormat format);
+ZYN_DESK_TEST_API void SetDisplayFormat(TPixelFormat format);
 
 /// The plain per-pixel reference of StretchBlt: same contract, no fast paths.
-TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
-                          int sh, TCopyMode rop);
+ZYN_DESK_TEST_API TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx,
+                                              int sy, int sw, int sh, TCopyMode rop);
 
 /// The sprite walks the raster core uses on this machine: "avx2", or
 /// "baseline" for the portable loops. Chosen at the first sprite blit:
 /// ZYN_RASTER_BASELINE=1 in the environment by then forces the baseline, so
 /// that tests and fuzzers check it on a CPU that has AVX2.
-[[nodiscard]] const char* SpriteWalks();
+[[nodiscard]] ZYN_DESK_TEST_API const char* SpriteWalks();
 
 }  // namespace desk

@@ -10,6 +10,7 @@
 // values that are rounded, truncated or indexed into a range.
 #pragma once
 
+#include "desk/Export.h"
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -21,32 +22,32 @@ namespace desk {
 
 /// Base of every error the desktop layer and the kit raise. `what()` is the
 /// message shown to the user.
-class Exception : public std::runtime_error {
+class ZYN_DESK_API Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     [[nodiscard]] std::string Message() const { return what(); }
 };
 
 /// A 16-bit sum or difference left -32768..32767.
-class EIntOverflow : public Exception {
+class ZYN_DESK_API EIntOverflow : public Exception {
 public:
     EIntOverflow() : Exception("Integer overflow") {}
 };
 
 /// A converted or indexed value did not fit its range.
-class ERangeError : public Exception {
+class ZYN_DESK_API ERangeError : public Exception {
 public:
     ERangeError() : Exception("Range check error") {}
 };
 
 /// An operation that is not valid for the object in its current state.
-class EInvalidOperation : public Exception {
+class ZYN_DESK_API EInvalidOperation : public Exception {
 public:
     using Exception::Exception;
 };
 
 /// A picture file could not be decoded; the message names the problem.
-class EInvalidGraphic : public Exception {
+class ZYN_DESK_API EInvalidGraphic : public Exception {
 public:
     using Exception::Exception;
 };
@@ -58,21 +59,21 @@ using Integer = std::int16_t;  ///< signed 16-bit coordinate
 using Word = std::uint16_t;    ///< unsigned 16-bit count or index
 
 /// The value as a 16-bit integer; "Integer overflow" if it does not fit.
-[[nodiscard]] Integer Check16(long long value);
+[[nodiscard]] ZYN_DESK_API Integer Check16(long long value);
 /// a + b in 16 bits; "Integer overflow" if the sum leaves the range.
-[[nodiscard]] Integer Add16(long long a, long long b);
+[[nodiscard]] ZYN_DESK_API Integer Add16(long long a, long long b);
 /// a - b in 16 bits; "Integer overflow" if the difference leaves the range.
-[[nodiscard]] Integer Sub16(long long a, long long b);
+[[nodiscard]] ZYN_DESK_API Integer Sub16(long long a, long long b);
 /// The value as a 16-bit integer; "Range check error" if it does not fit.
-[[nodiscard]] Integer Range16(long long value);
+[[nodiscard]] ZYN_DESK_API Integer Range16(long long value);
 /// Nearest integer, halves to the even neighbour; "Range check error" if the
 /// result does not fit 16 bits or the value is NaN or infinite.
-[[nodiscard]] Integer Round16(double value);
+[[nodiscard]] ZYN_DESK_API Integer Round16(double value);
 /// Toward zero; "Range check error" as for Round16.
-[[nodiscard]] Integer Trunc16(double value);
+[[nodiscard]] ZYN_DESK_API Integer Trunc16(double value);
 /// Nearest integer, halves to even, into 32 bits ("Range check error" when it
 /// does not fit).
-[[nodiscard]] std::int32_t Round32(double value);
+[[nodiscard]] ZYN_DESK_API std::int32_t Round32(double value);
 
 // ---------------------------------------------------------------------------
 // Points and rectangles
@@ -103,25 +104,25 @@ struct TSprRectPair {
 };
 
 /// Point from two values; "Range check error" if one does not fit 16 bits.
-[[nodiscard]] TPoint Point(long long x, long long y);
+[[nodiscard]] ZYN_DESK_API TPoint Point(long long x, long long y);
 /// Rectangle from four values; "Range check error" if one does not fit.
-[[nodiscard]] TRect Rect(long long left, long long top, long long right, long long bottom);
+[[nodiscard]] ZYN_DESK_API TRect Rect(long long left, long long top, long long right, long long bottom);
 
 /// The same pixels with left <= right and top <= bottom (a reversed rectangle,
 /// as a mirrored drawing rectangle is, covers the pixels between its edges).
-[[nodiscard]] TRect NormalisedRect(const TRect& r);
+[[nodiscard]] ZYN_DESK_API TRect NormalisedRect(const TRect& r);
 
 /// True for a rectangle with no area: right <= left or bottom <= top
 /// (reversed rectangles count as empty here).
-[[nodiscard]] bool IsRectEmpty(const TRect& r);
+[[nodiscard]] ZYN_DESK_API bool IsRectEmpty(const TRect& r);
 
 /// Intersection of a and b. Returns true and stores it in dst when it has a
 /// positive width and height; otherwise stores (0, 0, 0, 0) and returns false.
 /// An empty or reversed rectangle intersects nothing.
-bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);
+ZYN_DESK_API bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);
 
 /// Smallest rectangle containing a and b. An empty or reversed operand is left
 /// out; when both are, dst is (0, 0, 0, 0) and the result false.
-bool UnionRect(TRect& dst, const TRect& a, const TRect& b);
+ZYN_DESK_API bool UnionRect(TRect& dst, const TRect& a, const TRect& b);
 
 }  // namespace desk

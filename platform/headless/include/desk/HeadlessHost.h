@@ -21,6 +21,7 @@
 //     host.SaveImagePng(*Form1->ZynSpriteBgr1, "frame.png");
 #pragma once
 
+#include "desk/Export.h"
 #include "desk/Forms.h"
 
 #include <string>
@@ -28,7 +29,7 @@
 
 namespace desk {
 
-class THeadlessHost final : public THost {
+class ZYN_HEADLESS_API THeadlessHost final : public THost {
 public:
     /// The clock starts at `startDays` (noon unless given).
     explicit THeadlessHost(double startDays = 0.5);

@@ -41,6 +41,7 @@
 //     }
 #pragma once
 
+#include "desk/Export.h"
 #include "desk/Forms.h"
 
 #include <chrono>
@@ -62,7 +63,7 @@ enum class TFramePacing {
     Display      // one pass per refresh of the screen; slow while no window shows
 };
 
-class TQtHost final : public THost {
+class ZYN_QT_API TQtHost final : public THost {
 public:
     /// Starts the toolkit with the program's arguments (Qt takes the options
     /// it knows). `argc` must outlive the host.
