@@ -22,14 +22,15 @@ file(GLOB zyn_doc_headers CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/headless/include/desk/*.h
   ${PROJECT_SOURCE_DIR}/platform/qt/include/desk/*.h
   ${PROJECT_SOURCE_DIR}/kit/include/zyn/*.h)
-# The hooks for the project's own tests are not part of the interface.
-list(FILTER zyn_doc_headers EXCLUDE REGEX "/Testing\\.h$")
-list(APPEND zyn_doc_inputs ${zyn_doc_headers})
+# The hooks for the project's own tests are not part of the interface, the
+# export macros are the build's (expanded to nothing for Doxygen).
+list(FILTER zyn_doc_headers EXCLUDE REGEX "/(Testing|Export)\\.h$")
+list(APPEND zyn_doc_inputs ${zyn_doc_headers} ${PROJECT_BINARY_DIR}/include/zyn/Version.h)
 list(JOIN zyn_doc_inputs " \\\n    " ZYN_DOC_INPUT)
 set(ZYN_DOC_OUTPUT ${PROJECT_BINARY_DIR}/docs)
 set(ZYN_DOC_STRIP
   "${PROJECT_SOURCE_DIR}/platform/include ${PROJECT_SOURCE_DIR}/platform/headless/include \
-${PROJECT_SOURCE_DIR}/platform/qt/include ${PROJECT_SOURCE_DIR}/kit/include")
+${PROJECT_SOURCE_DIR}/platform/qt/include ${PROJECT_SOURCE_DIR}/kit/include ${PROJECT_BINARY_DIR}/include")
 get_target_property(ZYN_DOT_PATH Doxygen::dot IMPORTED_LOCATION)
 get_filename_component(ZYN_DOT_PATH "${ZYN_DOT_PATH}" DIRECTORY)
 configure_file(${PROJECT_SOURCE_DIR}/docs/api/Doxyfile.in ${ZYN_DOC_OUTPUT}/Doxyfile @ONLY)
