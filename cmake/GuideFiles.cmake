@@ -10,6 +10,9 @@
 #   cmake -DGUIDE=docs/GUIDE.md -DOUTPUT=folder -P cmake/GuideFiles.cmake
 # Also include()d with GUIDE and OUTPUT set; GUIDE_FILES is then the list of
 # the names written.
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
 file(READ ${GUIDE} zyn_guide_text)
 set(GUIDE_FILES "")
 set(zyn_guide_rest "${zyn_guide_text}")

@@ -5,7 +5,8 @@
 #  1. configures, builds and installs it to a prefix (the libraries only);
 #  2. builds every consumer on its own against that prefix with find_package
 #     and runs its tests: tests/package/consumer, examples/ when it exists,
-#     and each --consumer DIR;
+#     and each --consumer DIR; then the program of docs/GUIDE.md, its files
+#     taken out of the guide, with the CMakeLists.txt the guide prints;
 #  3. find_package's version and component checks, and an install without
 #     the Qt host (ZYN_WITH_QT=OFF) that a consumer without Qt builds against;
 #  4. a consumer that adds the project with add_subdirectory, and one that
@@ -146,6 +147,10 @@ echo "== 2. Consumers against the prefix (find_package)"
 for c in "${consumers[@]}"; do
   build_consumer "prefix-$(basename "$c")" "$c" -DCMAKE_PREFIX_PATH="$work/prefix"
 done
+
+echo "== 2b. The guide's program, as docs/GUIDE.md prints it, against the prefix"
+cmake -DGUIDE="$src/docs/GUIDE.md" -DOUTPUT="$work/guide-src" -P "$src/cmake/GuideFiles.cmake"
+build_consumer prefix-guide "$work/guide-src" -DCMAKE_PREFIX_PATH="$work/prefix"
 
 echo "== 3. find_package: versions and components"
 probe ok "$work/prefix" ZynSprite "$series" CONFIG REQUIRED
