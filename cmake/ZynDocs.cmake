@@ -4,8 +4,7 @@
 # (docs/api/groups.dox), with the guide and the form file reference as
 # pages. Any Doxygen warning (an undocumented public name among them) fails
 # the build. The target `docs` writes build/docs/html; with ZYN_DOCS it is
-# part of the default build and installed as the component `doc` to
-# ${CMAKE_INSTALL_DOCDIR}/html.
+# part of the default build and installed as the component `doc`.
 include(GNUInstallDirs)
 find_package(Doxygen 1.9 COMPONENTS dot)
 if(NOT DOXYGEN_FOUND OR NOT TARGET Doxygen::dot)
@@ -46,6 +45,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(docs ALL DEPENDS ${zyn_doc_stamp})
 
-if(ZYN_INSTALL)
-  install(DIRECTORY ${ZYN_DOC_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html COMPONENT doc)
-endif()
+# Installed by cmake/ZynPackaging.cmake as the component doc (the -doc
+# package): to ${CMAKE_INSTALL_DOCDIR}/html, in a Debian layout to the -doc
+# package's own documentation folder.

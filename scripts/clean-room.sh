@@ -15,6 +15,8 @@
 #   unpacks a fresh copy and removes it afterwards, also when the command fails.
 # - The root's apt sources and download settings are the host's own, so it
 #   uses the same Debian mirror.
+# - /var/lib/dpkg/status.new-root is the root's package database as it was
+#   made, before the command ran.
 # - The command runs chrooted in private mount and PID namespaces with proc,
 #   dev, sys and a tmpfs /tmp mounted, and only HOME, PATH, TERM,
 #   LANG=C.UTF-8 and CI (when set) in its environment. Whatever it leaves
@@ -93,6 +95,10 @@ root=$work/root
 mkdir "$root"
 tar -C "$root" --numeric-owner -xpf "$pristine"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# The package database of the new root, kept as it is before the command
+# runs, so that a command can tell what an install brings onto a new root
+# (scripts/package-check.sh --deb does).
+cp -p "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/status.new-root"
 mkdir "$root/src"
 git -C "$repo" archive --format=tar HEAD | tar -C "$root/src" -xf -
 say "root ready in $((SECONDS - started)) s; running: $* (tree at $(git -C "$repo" rev-parse --short HEAD))"

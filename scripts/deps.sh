@@ -18,8 +18,9 @@ packages=(
   # the Qt host: Qt 6 widgets, the desktop's event sounds through libcanberra,
   # ALSA's headers (the host silences ALSA's messages where there is no card)
   qt6-base-dev libcanberra-dev libasound2-dev sound-theme-freedesktop
-  # the tests: GoogleTest, and Xvfb with the tools that drive a real window
-  libgtest-dev libgmock-dev libx11-dev
+  # the tests: GoogleTest, and Xvfb with the tools that drive a real window;
+  # Git for the release script's test and FetchContent
+  libgtest-dev libgmock-dev libx11-dev git
   xvfb xauth xdotool imagemagick x11-utils
   "$@"
 )

@@ -10,12 +10,17 @@
 #  3. find_package's version and component checks, and an install without
 #     the Qt host (ZYN_WITH_QT=OFF) that a consumer without Qt builds against;
 #  4. a consumer that adds the project with add_subdirectory, and one that
-#     gets it through FetchContent, both with nothing but the defaults;
+#     gets it through FetchContent (the README's snippet as printed, from a
+#     Git repository of the tree under test, at the ref it names), both with
+#     nothing but the defaults;
 #  5. the consumer compiled with pkg-config, by the README's commands;
-#  6. cpack -G DEB: the package's fields and files. With --deb (as root, and
-#     only in a throwaway root such as the clean room: it writes to /usr) the
-#     package is installed with dpkg, every consumer is built against /usr,
-#     and the package is removed again.
+#  6. the Debian packages (scripts/debs.sh): their fields, files and
+#     lintian's verdict. With --deb (as root, and only in a throwaway root
+#     such as the clean room: it writes to /usr) the core packages are
+#     installed with apt-get (no Qt may come with them; in the clean room,
+#     also counted against the new root's package database), a consumer is
+#     built against /usr with find_package and pkg-config, then the Qt host's
+#     packages and the programs, every consumer again, and all are removed.
 #
 # The README's CMake snippets under "Use the kit in your program" must be the
 # text of the consumers' build files, line for line.
@@ -44,7 +49,8 @@ if [ $install_deb = 1 ] && [ "$(id -u)" -ne 0 ]; then
   exit 2
 fi
 
-[ -f scripts/deps.sh ] && bash scripts/deps.sh
+# Git for FetchContent, lintian for the Debian packages.
+[ -f scripts/deps.sh ] && bash scripts/deps.sh git lintian
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 unset CMAKE_PREFIX_PATH PKG_CONFIG_PATH
 rm -rf "$work"
@@ -181,7 +187,26 @@ for d in tests orbix2 orbix3 tools bench; do
 done
 ! grep -rq --include=cmake_install.cmake 'file(INSTALL' "$work/subdirectory/zynsprite" ||
   fail "add_subdirectory adds install rules"
-build_consumer fetchcontent "$(assemble fetchcontent fetchcontent)" -DFETCHCONTENT_SOURCE_DIR_ZYNSPRITE="$src"
+# The README's FetchContent snippet as printed, against a Git repository that
+# holds this tree as it is now. The ref it names (GIT_TAG) must exist in this
+# checkout, where it is one; the copy gets it too.
+ref=$(sed -n 's/^ *GIT_TAG *\([^ )]*\).*/\1/p' tests/package/fetchcontent/CMakeLists.txt)
+[ -n "$ref" ] || fail "no GIT_TAG in tests/package/fetchcontent/CMakeLists.txt"
+if git -C "$src" rev-parse --git-dir > /dev/null 2>&1; then
+  git -C "$src" rev-parse -q --verify "$ref^{commit}" > /dev/null ||
+    fail "the README's FetchContent snippet names GIT_TAG $ref, which this repository does not have"
+fi
+repo=$work/fetch-repo
+mkdir -p "$repo"
+tar -C "$src" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$repo" -xf -
+git -C "$repo" init -q
+git -C "$repo" add -A
+git -C "$repo" -c user.name=package-check -c user.email=package-check@invalid commit -q -m "the tree under test"
+case $ref in
+  v[0-9]*) git -C "$repo" tag "$ref" ;;
+  *) git -C "$repo" branch -M "$ref" ;;
+esac
+build_consumer fetchcontent "$(assemble fetchcontent fetchcontent)" -DZYNSPRITE_REPOSITORY="file://$repo"
 
 echo "== 5. pkg-config"
 pc=$(assemble pkgconfig)
@@ -196,18 +221,81 @@ LD_LIBRARY_PATH=$work/prefix/lib "$pc/consumer"
 LD_LIBRARY_PATH=$work/prefix/lib QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
 unset PKG_CONFIG_PATH
 
-echo "== 6. Debian package"
-(cd "$work/project" && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; fail cpack; }
-deb=$(ls "$work"/project/libzynsprite-dev_*.deb)
-dpkg-deb -f "$deb" Package Version Architecture Section Depends
-dpkg-deb -c "$deb" | awk '{print $6}' | grep -E '\.(h|a|cmake|pc)$'
-for private in QtHostCore.h QtSound.h Raster.h Codecs.h; do
-  ! dpkg-deb -c "$deb" | grep -q "/$private\$" || fail "private header $private in the package"
+echo "== 6. Debian packages (scripts/debs.sh)"
+JOBS=$jobs bash scripts/debs.sh "$work/deb" > "$work/debs.log" 2>&1 || { tail -n 40 "$work/debs.log"; fail "scripts/debs.sh"; }
+soversion=$([ "$major" = 0 ] && echo "$series" || echo "$major")
+declare -A deb
+for name in "libzynsprite$soversion" libzynsprite-dev "libzynsprite-qt$soversion" libzynsprite-qt-dev zynsprite-demos; do
+  deb[$name]=$(ls "$work"/deb/"${name}"_*.deb 2>/dev/null) || fail "no package $name"
 done
+# contents NAME: the paths in the package, one a line.
+contents() { dpkg-deb -c "${deb[$1]}" | awk '{ print substr($6, 2) }'; }
+for name in "${!deb[@]}"; do
+  echo "$(basename "${deb[$name]}"): $(contents "$name" | grep -cv '/$') files;" \
+       "Depends: $(dpkg-deb -f "${deb[$name]}" Depends)"
+  for f in copyright changelog.Debian.gz; do
+    contents "$name" | grep -qx "/usr/share/doc/$name/$f" || fail "$name has no /usr/share/doc/$name/$f"
+  done
+  for private in QtHostCore.h QtSound.h Raster.h Codecs.h Testing.h; do
+    ! contents "$name" | grep -q "/$private\$" || fail "private header $private in $name"
+  done
+done
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+runtime=libzynsprite$soversion
+for lib in desk headless kit; do
+  contents "$runtime" | grep -qx "/usr/lib/$multiarch/libzynsprite-$lib.so.$soversion" ||
+    fail "$runtime has no /usr/lib/$multiarch/libzynsprite-$lib.so.$soversion"
+done
+# The core's -dev package needs the runtime package and nothing else: its
+# headers include no other library's headers.
+[ "$(dpkg-deb -f "${deb[libzynsprite-dev]}" Depends)" = "$runtime (= $version-1)" ] ||
+  fail "libzynsprite-dev depends on more than $runtime"
+for name in "$runtime" libzynsprite-dev; do
+  ! dpkg-deb -f "${deb[$name]}" Depends | grep -qi qt || fail "$name depends on Qt"
+  ! contents "$name" | grep -q 'QtHost\|zynsprite-qt' || fail "$name holds a part of the Qt host"
+done
+for program in orbix2 orbix3; do
+  for f in /usr/bin/$program /usr/share/applications/$program.desktop /usr/share/man/man1/$program.1.gz \
+           /usr/share/icons/hicolor/48x48/apps/$program.png; do
+    contents zynsprite-demos | grep -qx "$f" || fail "zynsprite-demos has no $f"
+  done
+done
+# Errors fail the check; the warnings that remain are explained in docs/PACKAGING.md.
+lintian --pedantic "${deb[@]}" > "$work/lintian.log" 2>&1 || true
+sed 's/^/lintian: /' "$work/lintian.log" | grep -v 'root privileges'
+! grep -q '^E:' "$work/lintian.log" || fail "lintian found errors"
 
 if [ $install_deb = 1 ]; then
-  echo "== 6b. Install $(basename "$deb") and build against /usr"
-  dpkg -i "$deb" || { apt-get update -q && apt-get install -f -y -q; }
+  echo "== 6b. The core -dev package on a new root"
+  # The clean room keeps the package database of its root as it was made
+  # (scripts/clean-room.sh): apt tells from it what the packages would bring
+  # onto a new Debian root.
+  if [ -f /var/lib/dpkg/status.new-root ]; then
+    apt-get -s -o Dir::State::status=/var/lib/dpkg/status.new-root install --no-install-recommends \
+      "${deb[$runtime]}" "${deb[libzynsprite-dev]}" > "$work/new-root.log"
+    mapfile -t added < <(sed -n 's/^Inst \([^ ]*\) .*/\1/p' "$work/new-root.log")
+    echo "apt-get install of $runtime and libzynsprite-dev on a new root: ${#added[@]} packages (${added[*]})"
+    qt=$(printf '%s\n' "${added[@]}" | grep -i qt || true)
+    [ -z "$qt" ] || fail "the core -dev package pulls in Qt: $qt"
+  else
+    echo "(no /var/lib/dpkg/status.new-root: not in the clean room, the new-root count is left out)"
+  fi
+
+  echo "== 6c. Install $runtime and libzynsprite-dev, build against /usr without the Qt host"
+  apt-get install -y -q --no-install-recommends "${deb[$runtime]}" "${deb[libzynsprite-dev]}" > "$work/apt.log" ||
+    { cat "$work/apt.log"; fail "apt-get install of the core packages"; }
+  grep -E '^(Unpacking|Setting up) ' "$work/apt.log" | sed 's/ (.*//' | sort -u | sed 's/^/apt: /'
+  ! grep -E '^Unpacking .*qt' "$work/apt.log" || fail "installing the core packages installed a Qt package"
+  probe ok "" ZynSprite "$series" CONFIG REQUIRED
+  probe fails "" ZynSprite "$series" CONFIG REQUIRED COMPONENTS qt
+  build_consumer usr-core-consumer "$src/tests/package/consumer"
+  pc=$(assemble pkgconfig-usr-core)
+  (cd "$pc" && eval "${pkgconfig_commands[0]}")
+  "$pc/consumer"
+
+  echo "== 6d. Install the Qt host's packages and the programs, build against /usr"
+  apt-get install -y -q --no-install-recommends "${deb[libzynsprite-qt$soversion]}" "${deb[libzynsprite-qt-dev]}" \
+    "${deb[zynsprite-demos]}" > "$work/apt.log" || { cat "$work/apt.log"; fail "apt-get install of the Qt packages"; }
   for c in "${consumers[@]}"; do
     build_consumer "usr-$(basename "$c")" "$c"
   done
@@ -217,7 +305,10 @@ if [ $install_deb = 1 ]; then
   done
   "$pc/consumer"
   QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
-  dpkg -r libzynsprite-dev
+  for program in orbix2 orbix3; do
+    ! ldd "/usr/bin/$program" | grep 'not found' || fail "$program: a library is missing"
+  done
+  apt-get purge -y -q "${!deb[@]}" > /dev/null
 fi
 
 echo "Package check passed"
