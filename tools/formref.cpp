@@ -209,7 +209,7 @@ std::string Section() {
             std::string stored = prop->Default ? "`" + Text(*prop->Default) + "`"
                                  : fresh          ? "none: always written"
                                                   : "none: written when set";
-            if (!prop->Read) after = stored = "read only: never written";
+            if (!prop->Read) after = stored = "read from a file, never written";
             out << "| `" << prop->Name << "` | " << Kind(probe, cls, *prop, fresh) << " | " << after << " | "
                 << stored << " |\n";
         }

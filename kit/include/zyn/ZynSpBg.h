@@ -298,7 +298,7 @@ private:
 }  // namespace zyn
 
 /// \file
-/// Usage:
+/// \par Usage
 /// \code
 /// // The stage and its sprites come from form data; the first idle pass
 /// // builds the buffers and collects the sprites in component order.

@@ -302,7 +302,7 @@ private:
 }  // namespace zyn
 
 /// \file
-/// Usage:
+/// \par Usage
 /// \code
 /// // In the form's OnCreate handler, after the form has been read:
 /// desk::TPoint CometPath(double T) {
