@@ -116,6 +116,12 @@ foreach(program orbix2 orbix3)
   endif()
   list(APPEND ZYN_INSTALLED_PROGRAMS ${program})
   set(share ${PROJECT_SOURCE_DIR}/${program}/share)
+  # Outside the loader's folders the programs find the libraries beside
+  # them; in /usr (the Debian packages) they need no run path.
+  if(ZYN_SHARED AND NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    file(RELATIVE_PATH libdir_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${libdir_from_bin}")
+  endif()
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
   install(FILES ${share}/${program}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
   foreach(size 32 48 64 128 256)

@@ -49,8 +49,9 @@ set(zyn_deb_text_runtime
   "This package holds the shared libraries of the desktop layer's core, the"
   "headless host and the kit.")
 set(zyn_deb_text_dev
-  "This package holds their headers, the CMake package ZynSprite (components"
-  "desk, headless and kit) and the pkg-config file zynsprite. It needs no Qt.")
+  "This package holds the headers of the desktop layer's core, the headless"
+  "host and the kit, the CMake package ZynSprite (components desk, headless"
+  "and kit) and the pkg-config file zynsprite. It needs no Qt.")
 set(zyn_deb_text_qt
   "This package holds the shared library of the Qt 6 host: windows, widgets,"
   "input, idle time and the desktop's event sounds.")
@@ -115,6 +116,11 @@ if("doc" IN_LIST zyn_deb_components)
     set(docdir ${CMAKE_INSTALL_DATADIR}/doc/${zyn_deb_name_doc})
   endif()
   install(DIRECTORY ${ZYN_DOCS_HTML_DIR}/ DESTINATION ${docdir}/html COMPONENT doc)
+  if(zyn_deb_layout)
+    # Registered with doc-base, so documentation browsers list it.
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
+            RENAME ${zyn_deb_name_doc} COMPONENT doc)
+  endif()
 endif()
 
 # The Debian changelog of this build, dated as the version's entry in

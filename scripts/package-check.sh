@@ -7,13 +7,15 @@
 #     and runs its tests: tests/package/consumer, examples/ when it exists,
 #     and each --consumer DIR; then the program of docs/GUIDE.md, its files
 #     taken out of the guide, with the CMakeLists.txt the guide prints;
-#  3. find_package's version and component checks, and an install without
-#     the Qt host (ZYN_WITH_QT=OFF) that a consumer without Qt builds against;
+#  3. find_package's version and component checks, and an install of static
+#     archives without the Qt host (ZYN_WITH_QT=OFF, ZYN_SHARED=OFF) that a
+#     consumer without Qt builds against;
 #  4. a consumer that adds the project with add_subdirectory, and one that
 #     gets it through FetchContent (the README's snippet as printed, from a
 #     Git repository of the tree under test, at the ref it names), both with
 #     nothing but the defaults;
-#  5. the consumer compiled with pkg-config, by the README's commands;
+#  5. the consumer compiled with pkg-config, by the README's commands (and
+#     the first with --static against the static archives);
 #  6. the Debian packages (scripts/debs.sh): their fields, files and
 #     lintian's verdict. With --deb (as root, and only in a throwaway root
 #     such as the clean room: it writes to /usr) the core packages are
@@ -167,12 +169,16 @@ probe fails "$work/prefix" ZynSprite "$major.$((minor + 1))" CONFIG REQUIRED
 [ "$minor" = 0 ] || probe fails "$work/prefix" ZynSprite "$major.$((minor - 1))" CONFIG REQUIRED
 probe fails "$work/prefix" ZynSprite "$series" CONFIG REQUIRED COMPONENTS sound
 
-echo "== 3b. Without the Qt host: install to $work/prefix-noqt"
+# The other kind of library too: static archives, whose package config
+# finds libpng again and whose targets define ZYN_STATIC for their users.
+echo "== 3b. Without the Qt host, static archives: install to $work/prefix-noqt"
 cmake -S . -B "$work/project-noqt" -DCMAKE_BUILD_TYPE=Release -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF \
-  -DZYN_WITH_QT=OFF > "$work/project-noqt.log"
+  -DZYN_WITH_QT=OFF -DZYN_SHARED=OFF > "$work/project-noqt.log"
 cmake --build "$work/project-noqt" -j"$jobs" >> "$work/project-noqt.log"
 cmake --install "$work/project-noqt" --prefix "$work/prefix-noqt" > /dev/null
 [ ! -e "$work/prefix-noqt/include/desk/QtHost.h" ] || fail "QtHost.h installed without the Qt host"
+[ -e "$work/prefix-noqt/lib/libzynsprite-kit.a" ] && [ -z "$(find "$work/prefix-noqt" -name '*.so*')" ] ||
+  fail "ZYN_SHARED=OFF installed no static archives, or shared libraries"
 build_consumer prefix-noqt-consumer "$src/tests/package/consumer" -DCMAKE_PREFIX_PATH="$work/prefix-noqt"
 probe ok "$work/prefix-noqt" ZynSprite "$series" CONFIG REQUIRED COMPONENTS kit headless
 probe fails "$work/prefix-noqt" ZynSprite "$series" CONFIG REQUIRED COMPONENTS qt
@@ -219,6 +225,12 @@ done
 # at run time.
 LD_LIBRARY_PATH=$work/prefix/lib "$pc/consumer"
 LD_LIBRARY_PATH=$work/prefix/lib QT_QPA_PLATFORM=offscreen "$pc/consumer-qt" --qt
+export PKG_CONFIG_PATH=$work/prefix-noqt/lib/pkgconfig
+static_command=${pkgconfig_commands[0]//pkg-config /pkg-config --static }
+echo "$static_command    (static archives)"
+(cd "$pc" && rm -f consumer && eval "$static_command")
+! ldd "$pc/consumer" | grep -q zynsprite || fail "the --static consumer links a shared libzynsprite"
+"$pc/consumer"
 unset PKG_CONFIG_PATH
 
 echo "== 6. Debian packages (scripts/debs.sh)"
@@ -288,11 +300,19 @@ if [ $install_deb = 1 ]; then
     echo "(no /var/lib/dpkg/status.new-root: not in the clean room, the new-root count is left out)"
   fi
 
-  echo "== 6c. Install $runtime and libzynsprite-dev, build against /usr without the Qt host"
+  echo "== 6c. Without any Qt package: install $runtime and libzynsprite-dev, build against /usr"
+  # The root is thrown away afterwards: it loses every Qt package first, so
+  # that nothing here can lean on one.
+  qt_packages() { dpkg-query -W -f='${binary:Package}\n' | grep -E '(^|-)qt6|^libqt' || true; }
+  mapfile -t qt < <(qt_packages)
+  if [ ${#qt[@]} -gt 0 ]; then
+    apt-get purge -y -q "${qt[@]}" > "$work/purge.log" || { cat "$work/purge.log"; fail "apt-get purge of Qt"; }
+    echo "purged ${#qt[@]} Qt packages"
+  fi
   apt-get install -y -q --no-install-recommends "${deb[$runtime]}" "${deb[libzynsprite-dev]}" > "$work/apt.log" ||
     { cat "$work/apt.log"; fail "apt-get install of the core packages"; }
-  grep -E '^(Unpacking|Setting up) ' "$work/apt.log" | sed 's/ (.*//' | sort -u | sed 's/^/apt: /'
-  ! grep -E '^Unpacking .*qt' "$work/apt.log" || fail "installing the core packages installed a Qt package"
+  grep -E '^Setting up ' "$work/apt.log" | sed 's/ (.*//; s/^/apt: /'
+  [ -z "$(qt_packages)" ] || fail "installing the core packages installed Qt: $(qt_packages | tr '\n' ' ')"
   probe ok "" ZynSprite "$series" CONFIG REQUIRED
   probe fails "" ZynSprite "$series" CONFIG REQUIRED COMPONENTS qt
   build_consumer usr-core-consumer "$src/tests/package/consumer"
@@ -301,8 +321,11 @@ if [ $install_deb = 1 ]; then
   "$pc/consumer"
 
   echo "== 6d. Install the Qt host's packages and the programs, build against /usr"
+  # Qt's runtime libraries come with them; no Qt development package is needed.
   apt-get install -y -q --no-install-recommends "${deb[libzynsprite-qt$soversion]}" "${deb[libzynsprite-qt-dev]}" \
     "${deb[zynsprite-demos]}" > "$work/apt.log" || { cat "$work/apt.log"; fail "apt-get install of the Qt packages"; }
+  echo "apt: $(grep -c '^Setting up ' "$work/apt.log") packages set up, no Qt development package among them"
+  ! qt_packages | grep -q -- '-dev' || fail "a Qt development package came with the Qt host's packages"
   for c in "${consumers[@]}"; do
     build_consumer "usr-$(basename "$c")" "$c"
   done

@@ -15,7 +15,7 @@
 # anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=${JOBS:-$(nproc)}
+jobs=${JOBS:-$(nproc)}  # JOBS=N to share the machine
 
 # Clang with its sanitizer runtime and symbolizer: the packages of the same
 # (default) Clang version, not pinned to one; Doxygen and Graphviz for the
