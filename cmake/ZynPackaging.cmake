@@ -20,7 +20,6 @@
 set(ZYN_PACKAGE_CONTACT "ZynSprite maintainers <maintainers@zynsprite.invalid>"
     CACHE STRING "Maintainer field of the Debian packages")
 set(ZYN_DEB_REVISION 1 CACHE STRING "Debian revision of the packages (the part after the version's hyphen)")
-option(ZYN_DOCS "Install the API reference made by the docs target (component doc, the -doc package)" OFF)
 
 set(ZYN_DEB_VERSION ${PROJECT_VERSION}-${ZYN_DEB_REVISION})
 # The Debian layout: prefix /usr with the multiarch library folder.

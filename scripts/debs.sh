@@ -17,8 +17,10 @@ jobs=${JOBS:-$(nproc)}
 docs=${ZYN_DOCS:-OFF}
 
 # dpkg-shlibdeps and dpkg-buildflags (dpkg-dev); CPack's DEB generator reads
-# the binaries' types with file.
-scripts/deps.sh dpkg-dev file
+# the binaries' types with file; the API reference needs Doxygen and Graphviz.
+extras=(dpkg-dev file)
+[ "$docs" != ON ] || extras+=(doxygen graphviz)
+scripts/deps.sh "${extras[@]}"
 
 export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"

@@ -5,7 +5,8 @@
 #  1. configures, builds and installs it to a prefix (the libraries only);
 #  2. builds every consumer on its own against that prefix with find_package
 #     and runs its tests: tests/package/consumer, examples/ when it exists,
-#     and each --consumer DIR;
+#     and each --consumer DIR; then the program of docs/GUIDE.md, its files
+#     taken out of the guide, with the CMakeLists.txt the guide prints;
 #  3. find_package's version and component checks, and an install of static
 #     archives without the Qt host (ZYN_WITH_QT=OFF, ZYN_SHARED=OFF) that a
 #     consumer without Qt builds against;
@@ -155,6 +156,10 @@ for c in "${consumers[@]}"; do
   build_consumer "prefix-$(basename "$c")" "$c" -DCMAKE_PREFIX_PATH="$work/prefix"
 done
 
+echo "== 2b. The guide's program, as docs/GUIDE.md prints it, against the prefix"
+cmake -DGUIDE="$src/docs/GUIDE.md" -DOUTPUT="$work/guide-src" -P "$src/cmake/GuideFiles.cmake"
+build_consumer prefix-guide "$work/guide-src" -DCMAKE_PREFIX_PATH="$work/prefix"
+
 echo "== 3. find_package: versions and components"
 probe ok "$work/prefix" ZynSprite "$series" CONFIG REQUIRED
 probe ok "$work/prefix" ZynSprite "$version" CONFIG REQUIRED COMPONENTS desk headless kit qt
@@ -229,28 +234,31 @@ echo "$static_command    (static archives)"
 unset PKG_CONFIG_PATH
 
 echo "== 6. Debian packages (scripts/debs.sh)"
-JOBS=$jobs bash scripts/debs.sh "$work/deb" > "$work/debs.log" 2>&1 || { tail -n 40 "$work/debs.log"; fail "scripts/debs.sh"; }
+JOBS=$jobs ZYN_DOCS=ON bash scripts/debs.sh "$work/deb" > "$work/debs.log" 2>&1 ||
+  { tail -n 40 "$work/debs.log"; fail "scripts/debs.sh"; }
 soversion=$([ "$major" = 0 ] && echo "$series" || echo "$major")
 declare -A deb
-for name in "libzynsprite$soversion" libzynsprite-dev "libzynsprite-qt$soversion" libzynsprite-qt-dev zynsprite-demos; do
+for name in "libzynsprite$soversion" libzynsprite-dev "libzynsprite-qt$soversion" libzynsprite-qt-dev zynsprite-demos \
+            libzynsprite-doc; do
   deb[$name]=$(ls "$work"/deb/"${name}"_*.deb 2>/dev/null) || fail "no package $name"
 done
-# contents NAME: the paths in the package, one a line.
+# contents NAME: the paths in the package, one a line. (Its readers take the
+# whole list: a grep -q that stops early would end dpkg-deb with SIGPIPE.)
 contents() { dpkg-deb -c "${deb[$1]}" | awk '{ print substr($6, 2) }'; }
 for name in "${!deb[@]}"; do
   echo "$(basename "${deb[$name]}"): $(contents "$name" | grep -cv '/$') files;" \
        "Depends: $(dpkg-deb -f "${deb[$name]}" Depends)"
   for f in copyright changelog.Debian.gz; do
-    contents "$name" | grep -qx "/usr/share/doc/$name/$f" || fail "$name has no /usr/share/doc/$name/$f"
+    contents "$name" | grep -x "/usr/share/doc/$name/$f" > /dev/null || fail "$name has no /usr/share/doc/$name/$f"
   done
   for private in QtHostCore.h QtSound.h Raster.h Codecs.h Testing.h; do
-    ! contents "$name" | grep -q "/$private\$" || fail "private header $private in $name"
+    ! contents "$name" | grep "/$private\$" > /dev/null || fail "private header $private in $name"
   done
 done
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 runtime=libzynsprite$soversion
 for lib in desk headless kit; do
-  contents "$runtime" | grep -qx "/usr/lib/$multiarch/libzynsprite-$lib.so.$soversion" ||
+  contents "$runtime" | grep -x "/usr/lib/$multiarch/libzynsprite-$lib.so.$soversion" > /dev/null ||
     fail "$runtime has no /usr/lib/$multiarch/libzynsprite-$lib.so.$soversion"
 done
 # The core's -dev package needs the runtime package and nothing else: its
@@ -259,12 +267,16 @@ done
   fail "libzynsprite-dev depends on more than $runtime"
 for name in "$runtime" libzynsprite-dev; do
   ! dpkg-deb -f "${deb[$name]}" Depends | grep -qi qt || fail "$name depends on Qt"
-  ! contents "$name" | grep -q 'QtHost\|zynsprite-qt' || fail "$name holds a part of the Qt host"
+  ! contents "$name" | grep 'QtHost\|zynsprite-qt' > /dev/null || fail "$name holds a part of the Qt host"
+done
+# The API reference with the guide and the form file reference as pages.
+for f in index.html md_docs_GUIDE.html md_docs_FORMAT.html group__zyn__kit.html; do
+  contents libzynsprite-doc | grep -x "/usr/share/doc/libzynsprite-doc/html/$f" > /dev/null || fail "libzynsprite-doc has no html/$f"
 done
 for program in orbix2 orbix3; do
   for f in /usr/bin/$program /usr/share/applications/$program.desktop /usr/share/man/man1/$program.1.gz \
            /usr/share/icons/hicolor/48x48/apps/$program.png; do
-    contents zynsprite-demos | grep -qx "$f" || fail "zynsprite-demos has no $f"
+    contents zynsprite-demos | grep -x "$f" > /dev/null || fail "zynsprite-demos has no $f"
   done
 done
 # Errors fail the check; the warnings that remain are explained in docs/PACKAGING.md.

@@ -3,23 +3,25 @@
 # Copyright (c) 2026-2027 The Zyn sprite kit authors
 # The full test command: installs what is missing, then builds and runs every
 # test in a normal build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs a bounded slice of every fuzz target.
-# Each build has its own folder (build-test, build-test-asan,
-# build-test-fuzz) and is configured with every option it depends on, so
-# nothing left in a cache by another command changes what is built.
+# UndefinedBehaviorSanitizer, runs a bounded slice of every fuzz target and
+# builds the API reference. Each build has its own folder (build-test,
+# build-test-asan, build-test-fuzz, build-test-docs) and is configured with
+# every option it depends on, so nothing left in a cache by another command
+# changes what is built.
 #
 # Closes with "Summary: N passed, M failed" over the tests of both runs, the
-# fuzz slice, the package check and the demo on a virtual display counting as
-# one more each; a step that
-# cannot build counts as a failure. Exits non-zero when anything failed.
+# fuzz slice, the API reference, the package check and the demo on a virtual
+# display counting as one more each; a step that cannot build counts as a
+# failure. Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # JOBS in the environment sets the parallel build and test jobs (default: one per core).
 jobs=${JOBS:-$(nproc)}
 
 # Clang with its sanitizer runtime and symbolizer: the packages of the same
-# (default) Clang version, not pinned to one.
-scripts/deps.sh clang libclang-rt-dev llvm
+# (default) Clang version, not pinned to one; Doxygen and Graphviz for the
+# API reference.
+scripts/deps.sh clang libclang-rt-dev llvm doxygen graphviz
 
 scratch=$(mktemp -d)
 runtime_made=
@@ -66,7 +68,8 @@ build_and_test() {
   while [ "$1" != "--" ]; do env+=("$1"); shift; done
   shift
   echo "== Build and test: $label"
-  if ! { cmake -S . -B "$dir" -DZYN_WITH_QT=ON -DZYN_TESTS=ON -DZYN_BENCH=OFF -DZYN_FUZZ=OFF -DZYN_WERROR=ON "$@" &&
+  if ! { cmake -S . -B "$dir" -DZYN_WITH_QT=ON -DZYN_TESTS=ON -DZYN_BENCH=OFF -DZYN_FUZZ=OFF -DZYN_DOCS=OFF \
+           -DZYN_WERROR=ON "$@" &&
          cmake --build "$dir" -j"$jobs"; }; then
     failed=$((failed + 1))
     failures+=("$label: build")
@@ -90,7 +93,7 @@ echo "== Fuzz targets (Clang, libFuzzer with AddressSanitizer and UndefinedBehav
      "each over its committed corpus, then a fixed number of runs"
 start=$SECONDS
 if CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON \
-     -DZYN_TESTS=OFF -DZYN_WITH_QT=OFF -DZYN_BENCH=OFF -DZYN_SANITIZE=OFF -DZYN_WERROR=ON &&
+     -DZYN_TESTS=OFF -DZYN_WITH_QT=OFF -DZYN_BENCH=OFF -DZYN_SANITIZE=OFF -DZYN_DOCS=OFF -DZYN_WERROR=ON &&
    cmake --build build-test-fuzz --target fuzz_smoke -j"$jobs"; then
   passed=$((passed + 1))
 else
@@ -98,6 +101,20 @@ else
   failures+=("fuzz slice")
 fi
 echo "== fuzz slice: done $(elapsed "$start")"
+
+# The API reference: Doxygen over every public header, where any warning (an
+# undocumented public name, a broken reference) is an error.
+echo "== API reference (Doxygen, warnings are errors)"
+start=$SECONDS
+if cmake -S . -B build-test-docs -DZYN_DOCS=ON -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF -DZYN_EXAMPLES=OFF \
+     -DZYN_WITH_QT=OFF -DZYN_BENCH=OFF -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF > /dev/null &&
+   cmake --build build-test-docs --target docs; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=("API reference")
+fi
+echo "== API reference: done $(elapsed "$start")"
 
 # The kit as a library: installed to a prefix, with the example program and a
 # consumer of its own built against it on their own, as a subdirectory, through

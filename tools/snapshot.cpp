@@ -11,7 +11,8 @@
 // given) and runs frames at a fixed step (--step, 20 ms) until --seconds have
 // passed; the last frame runs at exactly that time. Input actions happen
 // before the first frame whose time has reached their --at time, in the order
-// given. The output is the stage's visible picture, or the whole client area
+// given. The output is the visible picture of the form's first stage (the
+// first one in a panel when the form owns none itself), or the whole client area
 // of the window with --window. With --apng the tool also takes that picture
 // every --every milliseconds from --from seconds on, up to --seconds, and
 // writes them as one animated PNG; frames run at those times too, besides the
@@ -22,6 +23,7 @@
 #include "Untdemo3.h"
 #ifdef ZYN_SNAPSHOT_BALLS
 #include "Balls.h"
+#include "ExampleForms.h"
 #endif
 #include "AnimatedPng.h"
 
@@ -74,6 +76,9 @@ const TProgram kPrograms[] = {
     {"orbix3", StartOrbix3},
 #ifdef ZYN_SNAPSHOT_BALLS
     {"balls", StartBalls},
+    {"codeform", examples::StartCodeForm},
+    {"twostages", examples::StartTwoStages},
+    {"pathdrag", examples::StartPathDrag},
 #endif
 };
 
@@ -262,9 +267,13 @@ std::vector<TStep> Steps(const TOptions& o) {
     return steps;
 }
 
-zyn::TZynSpriteBgr* FindStage(const desk::TForm& form) {
-    for (int i = 0; i < form.ComponentCount(); ++i)
-        if (auto* stage = dynamic_cast<zyn::TZynSpriteBgr*>(form.Components(i))) return stage;
+/// The first stage the form owns, or one of its components owns (a stage in
+/// a panel of its own).
+zyn::TZynSpriteBgr* FindStage(const desk::TComponent& owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+        if (auto* stage = dynamic_cast<zyn::TZynSpriteBgr*>(owner.Components(i))) return stage;
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+        if (zyn::TZynSpriteBgr* stage = FindStage(*owner.Components(i))) return stage;
     return nullptr;
 }
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Liveness watches for kit objects (private to the kit).
-//
-// A program's code (path functions, callbacks, the ready procedure, idle
-// handlers) may destroy any sprite or stage, also the one whose operation is
-// calling it. Kit code that calls program code while it holds a sprite or a
-// stage puts a watch on that object first, on its own stack, and asks the
-// watch afterwards whether the object is still there; the object's destructor
-// tells every watch on it. Watches cost no allocation and no global state.
+/// \file
+/// \ingroup zyn_kit
+/// Liveness watches for kit objects (private to the kit).
+///
+/// A program's code (path functions, callbacks, the ready procedure, idle
+/// handlers) may destroy any sprite or stage, also the one whose operation is
+/// calling it. Kit code that calls program code while it holds a sprite or a
+/// stage puts a watch on that object first, on its own stack, and asks the
+/// watch afterwards whether the object is still there; the object's destructor
+/// tells every watch on it. Watches cost no allocation and no global state.
 #pragma once
 
 #include "desk/Cxx20.h"

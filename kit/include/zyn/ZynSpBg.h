@@ -1,34 +1,36 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// ZynSpBg: the stage of the sprite kit.
-//
-// The stage is an image control whose picture is both the background the
-// designer loads and the visible picture the animation is shown on. Around it
-// the stage keeps two off-screen bitmaps of its own size (an unchanged copy of
-// the background and a work buffer), the list of its sprites in drawing order,
-// the mouse picking and dragging state and a frame-rate measurement.
-//
-// It runs the animation from the application's idle time: constructing a
-// stage saves the installed idle handler and installs the stage's own
-// (BgrIdle), which draws one frame per call and then calls the saved handler,
-// so several stages chain. One frame: EraseAll, one clock reading T,
-// CollisionPass(T), AdvanceAll(T), PresentAll. Only the sprites' own
-// rectangles are restored, drawn and copied to the visible picture.
-//
-// Lifetime and re-entry. Each stage knows which stage, if any, saved its idle
-// handler, so a stage destroyed in any order takes itself out of the chain:
-// the installed one puts its saved handler back, a saved one hands its saved
-// handler to the stage that saved it. A copy of a stage's handler kept by the
-// program (a handler of its own that chains by hand) stays safe to call after
-// the stage is gone: it passes the call on to the handler the stage had saved.
-// The program's code may destroy any sprite or stage from any callback, path
-// function or the ready procedure, also the stage whose frame is running: the
-// frame then ends at once without touching the stage, and the pass goes on to
-// the handler the stage had saved. An idle pass that comes back into a stage
-// while its own pass runs (a callback's modal dialog runs a message loop)
-// draws no frame there, is not counted by the rate measurement, and goes on
-// to the saved handler, so other stages and the program's handlers keep
-// running while the dialog is open.
+/// \file
+/// \ingroup zyn_kit
+/// ZynSpBg: the stage of the sprite kit.
+///
+/// The stage is an image control whose picture is both the background the
+/// designer loads and the visible picture the animation is shown on. Around it
+/// the stage keeps two off-screen bitmaps of its own size (an unchanged copy of
+/// the background and a work buffer), the list of its sprites in drawing order,
+/// the mouse picking and dragging state and a frame-rate measurement.
+///
+/// It runs the animation from the application's idle time: constructing a
+/// stage saves the installed idle handler and installs the stage's own
+/// (BgrIdle), which draws one frame per call and then calls the saved handler,
+/// so several stages chain. One frame: EraseAll, one clock reading T,
+/// CollisionPass(T), AdvanceAll(T), PresentAll. Only the sprites' own
+/// rectangles are restored, drawn and copied to the visible picture.
+///
+/// Lifetime and re-entry. Each stage knows which stage, if any, saved its idle
+/// handler, so a stage destroyed in any order takes itself out of the chain:
+/// the installed one puts its saved handler back, a saved one hands its saved
+/// handler to the stage that saved it. A copy of a stage's handler kept by the
+/// program (a handler of its own that chains by hand) stays safe to call after
+/// the stage is gone: it passes the call on to the handler the stage had saved.
+/// The program's code may destroy any sprite or stage from any callback, path
+/// function or the ready procedure, also the stage whose frame is running: the
+/// frame then ends at once without touching the stage, and the pass goes on to
+/// the handler the stage had saved. An idle pass that comes back into a stage
+/// while its own pass runs (a callback's modal dialog runs a message loop)
+/// draws no frame there, is not counted by the rate measurement, and goes on
+/// to the saved handler, so other stages and the program's handlers keep
+/// running while the dialog is open.
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -51,6 +53,9 @@
 
 namespace zyn {
 
+/// \addtogroup zyn_kit
+/// @{
+
 /// Procedure without arguments (BgrOnReady).
 using TBgrReadyProc = void (*)();
 
@@ -61,7 +66,9 @@ inline constexpr int MaxSprites = 100;
 /// the position ("Range check error" outside 1..100).
 class ZYN_KIT_API TZynSpriteList {
 public:
+    /// The entry at `Position`, for writing.
     [[nodiscard]] TZynSprite*& operator[](int Position);
+    /// The sprite at `Position`, or null.
     [[nodiscard]] TZynSprite* operator[](int Position) const;
 
 private:
@@ -215,6 +222,7 @@ public:
     // --- published class facts ----------------------------------------------------------
 
     [[nodiscard]] const desk::TClassInfo& ClassInfo() const override;
+    /// Published class facts: the properties listed above, creatable by form data.
     static const desk::TClassInfo StaticClassInfo;
 
 protected:
@@ -288,24 +296,28 @@ private:
     std::uint64_t rateOverflow_ = 0;
 };
 
+/// @}
+
 }  // namespace zyn
 
-// Usage:
-//
-//     // The stage and its sprites come from form data; the first idle pass
-//     // builds the buffers and collects the sprites in component order.
-//     void Ready() { Form1->ZynSpriteBgr1->BringToTop(1); }
-//
-//     Form1->ZynSpriteBgr1->BgrOnReady = Ready;
-//     Form1->ZynSprite1->ShowAt(desk::Point(200, 200));
-//     app.Run();                                  // the stage animates in idle time
-//
-//     // From a collision procedure: exchange the drawing order of two sprites.
-//     auto* stage = Form1->ZynSpriteBgr1;
-//     stage->SwapSprites(Form1->ZynSprite2->SprIndex, Form1->ZynSprite3->SprIndex);
-//
-//     // Freeze and resume the animation; read the measured rate.
-//     stage->BgrRunning = false;
-//     double fps = stage->BgrFramesPerSec;
+/// \file
+/// \par Usage
+/// \code
+/// // The stage and its sprites come from form data; the first idle pass
+/// // builds the buffers and collects the sprites in component order.
+/// void Ready() { Form1->ZynSpriteBgr1->BringToTop(1); }
+///
+/// Form1->ZynSpriteBgr1->BgrOnReady = Ready;
+/// Form1->ZynSprite1->ShowAt(desk::Point(200, 200));
+/// app.Run();                                  // the stage animates in idle time
+///
+/// // From a collision procedure: exchange the drawing order of two sprites.
+/// auto* stage = Form1->ZynSpriteBgr1;
+/// stage->SwapSprites(Form1->ZynSprite2->SprIndex, Form1->ZynSprite3->SprIndex);
+///
+/// // Freeze and resume the animation; read the measured rate.
+/// stage->BgrRunning = false;
+/// double fps = stage->BgrFramesPerSec;
+/// \endcode
 
 #endif  // ZYNSPRITE_CXX20

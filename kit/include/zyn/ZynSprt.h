@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// ZynSprt: the sprite component of the sprite kit.
-//
-// A sprite is a windowless control that never paints itself. It carries a
-// picture with a transparent colour, the image and mask built from them, a
-// reference point, scales and a collision ellipse, and a motion (at rest, a
-// timed straight move, or a path given by a plain function of time). Its stage
-// (TZynSpriteBgr, unit ZynSpBg) draws it into the stage's work buffer once per
-// frame; nothing is drawn outside a frame: operations set flags (SprMoved,
-// SprGeometryChanged, SprShowing) that the next frame acts on.
-//
-// Coordinates are signed 16-bit stage pixels; every sum, difference and
-// rounding that becomes a coordinate is checked ("Integer overflow",
-// "Range check error"), and an operation that fails keeps what it had written
-// before the failing step.
-//
-// Times are clock readings in days (desk::Time()); durations are given in
-// seconds.
+/// \file
+/// \ingroup zyn_kit
+/// ZynSprt: the sprite component of the sprite kit.
+///
+/// A sprite is a windowless control that never paints itself. It carries a
+/// picture with a transparent colour, the image and mask built from them, a
+/// reference point, scales and a collision ellipse, and a motion (at rest, a
+/// timed straight move, or a path given by a plain function of time). Its stage
+/// (TZynSpriteBgr, unit ZynSpBg) draws it into the stage's work buffer once per
+/// frame; nothing is drawn outside a frame: operations set flags (SprMoved,
+/// SprGeometryChanged, SprShowing) that the next frame acts on.
+///
+/// Coordinates are signed 16-bit stage pixels; every sum, difference and
+/// rounding that becomes a coordinate is checked ("Integer overflow",
+/// "Range check error"), and an operation that fails keeps what it had written
+/// before the failing step.
+///
+/// Times are clock readings in days (desk::Time()); durations are given in
+/// seconds.
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -33,6 +35,9 @@
 #include <memory>
 
 namespace zyn {
+
+/// \addtogroup zyn_kit
+/// @{
 
 class TZynSprite;
 class TZynSpriteBgr;
@@ -209,10 +214,10 @@ public:
     /// Scale and reference setters: store the value and set SprMoved and
     /// SprGeometryChanged; the effect shows at the next frame.
     void SetSprScaleX(double Value);
-    void SetSprScaleY(double Value);
-    void SetSprScale(double Value);
-    void SetSprRefX(desk::Integer Value);
-    void SetSprRefY(desk::Integer Value);
+    void SetSprScaleY(double Value);       ///< SprScaleY; see SetSprScaleX
+    void SetSprScale(double Value);        ///< both scales; see SetSprScaleX
+    void SetSprRefX(desk::Integer Value);  ///< SprRefX; see SetSprScaleX
+    void SetSprRefY(desk::Integer Value);  ///< SprRefY; see SetSprScaleX
 
     // --- motion -----------------------------------------------------------------
 
@@ -266,6 +271,7 @@ public:
     // --- published class facts ------------------------------------------------------
 
     [[nodiscard]] const desk::TClassInfo& ClassInfo() const override;
+    /// Published class facts: the properties listed above, creatable by form data.
     static const desk::TClassInfo StaticClassInfo;
 
 protected:
@@ -294,25 +300,29 @@ private:
     detail::TLife life_;
 };
 
+/// @}
+
 }  // namespace zyn
 
-// Usage:
-//
-//     // In the form's OnCreate handler, after the form has been read:
-//     desk::TPoint CometPath(double T) {
-//         double a = (T - Form1->ZynSprite2->SprStartTime) * 24 * 60 * 60 / 20 * 2 * M_PI;
-//         return desk::Point(desk::Round16(200 + 150 * std::sin(a)),
-//                            desk::Round16(200 + 190 * std::cos(a)));
-//     }
-//     void CometHit(zyn::TZynSprite* Other, double) { desk::MessageBeep(0); }
-//
-//     Form1->ZynSprite1->ShowAt(desk::Point(200, 200));          // stand still
-//     Form1->ZynSprite2->SprPathFunc = CometPath;
-//     Form1->ZynSprite2->SprColliding = true;
-//     Form1->ZynSprite2->SprOnCollision = CometHit;
-//     Form1->ZynSprite2->StartTimed(-1);                          // path, unbounded
-//     Form1->ZynSprite3->SprHideAfter = true;
-//     Form1->ZynSprite3->MoveLinear(desk::Point(0, 380), desk::Point(400, 0), 8);
-//     Form1->ZynSprite3->SetSprScale(0.5);                        // from the next frame
+/// \file
+/// \par Usage
+/// \code
+/// // In the form's OnCreate handler, after the form has been read:
+/// desk::TPoint CometPath(double T) {
+///     double a = (T - Form1->ZynSprite2->SprStartTime) * 24 * 60 * 60 / 20 * 2 * M_PI;
+///     return desk::Point(desk::Round16(200 + 150 * std::sin(a)),
+///                        desk::Round16(200 + 190 * std::cos(a)));
+/// }
+/// void CometHit(zyn::TZynSprite* Other, double) { desk::MessageBeep(0); }
+///
+/// Form1->ZynSprite1->ShowAt(desk::Point(200, 200));          // stand still
+/// Form1->ZynSprite2->SprPathFunc = CometPath;
+/// Form1->ZynSprite2->SprColliding = true;
+/// Form1->ZynSprite2->SprOnCollision = CometHit;
+/// Form1->ZynSprite2->StartTimed(-1);                          // path, unbounded
+/// Form1->ZynSprite3->SprHideAfter = true;
+/// Form1->ZynSprite3->MoveLinear(desk::Point(0, 380), desk::Point(400, 0), 8);
+/// Form1->ZynSprite3->SetSprScale(0.5);                        // from the next frame
+/// \endcode
 
 #endif  // ZYNSPRITE_CXX20

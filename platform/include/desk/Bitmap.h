@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Bitmaps, their canvases and the raster core.
-//
-// A bitmap stores its pixels in the display's pixel format, a plain top-down
-// array without row padding. The canvas combines pixels with the four raster
-// operations of the desktop (SRCCOPY, SRCINVERT, SRCAND, SRCPAINT), exactly
-// per pixel in the stored format. Stretching drops or repeats whole pixels:
-// destination column i of a copy DW wide from a source SW wide samples source
-// column floor((i + 0.5) * SW / DW) (rows likewise); a destination extent whose
-// sign differs from the source's mirrors that axis. Everything is clipped to
-// both surfaces in one place before a kernel runs: nothing outside a surface is
-// read or written.
+/// \file
+/// \ingroup desk_core
+/// Bitmaps, their canvases and the raster core.
+///
+/// A bitmap stores its pixels in the display's pixel format, a plain top-down
+/// array without row padding. The canvas combines pixels with the four raster
+/// operations of the desktop (SRCCOPY, SRCINVERT, SRCAND, SRCPAINT), exactly
+/// per pixel in the stored format. Stretching drops or repeats whole pixels:
+/// destination column i of a copy DW wide from a source SW wide samples source
+/// column floor((i + 0.5) * SW / DW) (rows likewise); a destination extent whose
+/// sign differs from the source's mirrors that axis. Everything is clipped to
+/// both surfaces in one place before a kernel runs: nothing outside a surface is
+/// read or written.
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -28,6 +30,9 @@
 #include <vector>
 
 namespace desk {
+
+/// \addtogroup desk_core
+/// @{
 
 // ---------------------------------------------------------------------------
 // Raster operations
@@ -51,6 +56,7 @@ struct TPixelCache;
 /// control uses it to ask the host for a repaint of that area).
 class ZYN_DESK_API ICanvasListener {
 public:
+    /// Pixels of `area` (surface coordinates) changed.
     virtual void CanvasChanged(const TRect& area) = 0;
 
 protected:
@@ -64,22 +70,24 @@ protected:
 class ZYN_DESK_API TGraphic {
 public:
     virtual ~TGraphic() = default;
-    [[nodiscard]] virtual int Width() const = 0;
-    [[nodiscard]] virtual int Height() const = 0;
-    [[nodiscard]] virtual bool Empty() const = 0;
+    [[nodiscard]] virtual int Width() const = 0;   ///< width in pixels
+    [[nodiscard]] virtual int Height() const = 0;  ///< height in pixels
+    [[nodiscard]] virtual bool Empty() const = 0;  ///< no pixels: a width or height of 0
     /// Draws the graphic unscaled at (x, y) of the canvas with its copy mode.
     virtual void DrawOn(TCanvas& canvas, int x, int y) const = 0;
+    /// A copy of the graphic.
     [[nodiscard]] virtual std::unique_ptr<TGraphic> Clone() const = 0;
 };
 
 /// The solid brush of a canvas.
 struct TBrush {
-    TColor Color = clWhite;
+    TColor Color = clWhite;  ///< the colour FillRect and BrushCopy use
 };
 
 /// Drawing surface of a bitmap.
 class ZYN_DESK_API TCanvas {
 public:
+    /// The canvas of `owner` (every bitmap has its own).
     explicit TCanvas(TBitmap& owner) : owner_(&owner) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -87,7 +95,7 @@ public:
     /// Raster operation that later copies onto this canvas use. SRCCOPY on a
     /// new canvas.
     TCopyMode CopyMode = SRCCOPY;
-    TBrush Brush;
+    TBrush Brush;  ///< the fill colour
 
     /// Copies the whole graphic unscaled to (x, y), combined by CopyMode (an
     /// icon draws nothing).
@@ -114,6 +122,7 @@ public:
     /// Stores the display colour nearest to `color`; outside: ignored.
     void SetPixel(int x, int y, TColor color);
 
+    /// The bitmap this canvas draws on.
     [[nodiscard]] TBitmap& Bitmap() const { return *owner_; }
     /// Who is told about changed pixels (one listener; null for none).
     void SetListener(ICanvasListener* l) { listener_ = l; }
@@ -135,7 +144,7 @@ class ZYN_DESK_API TBitmap final : public TGraphic {
 public:
     TBitmap();                                          ///< empty, display format
     TBitmap(int width, int height);                     ///< white, display format
-    TBitmap(int width, int height, TPixelFormat format);
+    TBitmap(int width, int height, TPixelFormat format);  ///< white, in `format`
     TBitmap(const TBitmap& other);                      ///< same pixels and format
     TBitmap& operator=(const TBitmap&) = delete;
     ~TBitmap() override;
@@ -146,18 +155,22 @@ public:
     /// Resizing keeps the overlapping content and fills the new area with the
     /// canvas's brush colour. "Range check error" for a negative or too large size.
     void SetWidth(int width);
-    void SetHeight(int height);
-    void SetSize(int width, int height);
+    void SetHeight(int height);           ///< see SetWidth
+    void SetSize(int width, int height);  ///< see SetWidth
 
+    /// How the pixels are stored.
     [[nodiscard]] TPixelFormat PixelFormat() const { return format_; }
     /// Converts the pixels to another format (nearest colours).
     void SetPixelFormat(TPixelFormat format);
+    /// The drawing surface of the bitmap.
     [[nodiscard]] TCanvas& Canvas() { return canvas_; }
+    /// The drawing surface, for reading pixels.
     [[nodiscard]] const TCanvas& Canvas() const { return canvas_; }
 
     /// Raw pixels: Height rows of Width pixels, no padding, 4 or 2 bytes each.
     /// Read only: pixels are written through a TPixelWrite (WritePixels).
     [[nodiscard]] const std::byte* Bits() const { return pixels_.data(); }
+    /// Bytes from one row of Bits() to the next.
     [[nodiscard]] int Stride() const { return width_ * BytesPerPixel(format_); }
 
     /// Write access to the raw pixels while it lives (a named object: its
@@ -167,6 +180,7 @@ public:
     /// written through it, before or after a blit, is what the next blit draws.
     class TPixelWrite {
     public:
+        /// Opens write access to `bitmap`'s pixels.
         explicit TPixelWrite(TBitmap& bitmap) : bitmap_(bitmap) {
             ++bitmap_.openWrites_;
             bitmap_.Written();
@@ -184,6 +198,7 @@ public:
     private:
         TBitmap& bitmap_;
     };
+    /// Write access to the pixels: `auto write = bitmap.WritePixels();`
     [[nodiscard]] TPixelWrite WritePixels() { return TPixelWrite(*this); }
 
     /// The write generation: changes with every write to the pixels, the size
@@ -193,6 +208,7 @@ public:
     [[nodiscard]] bool Writing() const { return openWrites_ > 0; }
     /// Stored value at (x, y), no range check.
     [[nodiscard]] std::uint32_t RawPixel(int x, int y) const;
+    /// Stores `value` at (x, y), no range check; counts as a write.
     void SetRawPixel(int x, int y, std::uint32_t value);
 
     /// Decodes a PNG or BMP file image (1, 4, 8, 24 or 32 bits, palettes
@@ -260,6 +276,8 @@ ZYN_DESK_API TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const
 /// TPixelWrite open (a resize, a format change, a load, a pixel set or a
 /// write access ends it); after that SpriteBlt takes the general path again.
 ZYN_DESK_API bool IndexSpriteRuns(TBitmap& mask, TBitmap& image);
+
+/// @}
 
 }  // namespace desk
 

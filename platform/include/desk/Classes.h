@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Components with owners, and the published-property tables that form data is
-// read through.
-//
-// An owner frees the components it owns when it is destroyed, the last
-// created first. A component can ask to be told when another one goes away
-// (FreeNotification); the notification arrives from the base destructor, so
-// the receiver may compare the pointer but must not call into the object.
+/// \file
+/// \ingroup desk_core
+/// Components with owners, and the published-property tables that form data is
+/// read through.
+///
+/// An owner frees the components it owns when it is destroyed, the last
+/// created first. A component can ask to be told when another one goes away
+/// (FreeNotification); the notification arrives from the base destructor, so
+/// the receiver may compare the pointer but must not call into the object.
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -28,6 +30,9 @@
 #include <vector>
 
 namespace desk {
+
+/// \addtogroup desk_core
+/// @{
 
 class TComponent;
 class TForm;
@@ -72,7 +77,11 @@ public:
     virtual ~TObject() = default;
 };
 
-enum class TOperation : std::uint8_t { opInsert, opRemove };
+/// What happened to a component a Notification is about.
+enum class TOperation : std::uint8_t {
+    opInsert,  ///< it was inserted
+    opRemove,  ///< it is going away
+};
 
 /// Handler with a Sender (bound to an object when it is a method).
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -83,19 +92,21 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 /// An identifier in form data: a method name for an event, a colour name
 /// (clBlack) for a colour.
 struct TIdent {
-    std::string_view Name;
+    std::string_view Name;  ///< the identifier as written
 };
 
 /// A picture stored with the form: the bytes of a PNG or BMP file image.
 struct TPictureData {
-    std::span<const std::uint8_t> Bytes;
+    std::span<const std::uint8_t> Bytes;  ///< the whole file image
 };
 
 /// A set of identifiers ([fsBold, fsItalic]); the names stay in stored order.
 struct TSetValue {
-    std::span<const TIdent> Items;
+    std::span<const TIdent> Items;  ///< the names, in stored order
 };
 
+/// A stored value: Boolean, integer, real number, string, identifier, picture
+/// or set.
 using TPropValue = std::variant<bool, std::int64_t, double, std::string_view, TIdent, TPictureData, TSetValue>;
 
 /// Equal values of the same kind (a picture equals no value).
@@ -103,8 +114,8 @@ using TPropValue = std::variant<bool, std::int64_t, double, std::string_view, TI
 
 /// One stored property value.
 struct TStoredProp {
-    std::string_view Name;
-    TPropValue Value;
+    std::string_view Name;  ///< the property's name ("Left", "Font.Height")
+    TPropValue Value;  ///< the value
 };
 
 struct TClassInfo;
@@ -112,23 +123,23 @@ struct TClassInfo;
 /// One stored component: its class, its name and its stored values in the
 /// order in which they are applied.
 struct TStoredComponent {
-    const TClassInfo* Class;
-    std::string_view Name;
-    std::vector<TStoredProp> Props;
+    const TClassInfo* Class;  ///< the class that creates it
+    std::string_view Name;  ///< the component's name, also its form field's
+    std::vector<TStoredProp> Props;  ///< its values, applied in this order
 };
 
 /// A stored form: the form's own values, then its components in creation
 /// order. Every component is owned by the form and has it as its parent.
 struct TStoredForm {
-    std::string_view Name;
-    std::vector<TStoredProp> Props;
-    std::vector<TStoredComponent> Components;
+    std::string_view Name;  ///< the form's name
+    std::vector<TStoredProp> Props;  ///< the form's own values
+    std::vector<TStoredComponent> Components;  ///< its components in creation order
 };
 
 /// What a property writer needs besides the value: the form being read, to
 /// resolve method names.
 struct TReader {
-    TForm& Root;
+    TForm& Root;  ///< the form being read
     /// The class whose published methods event names refer to (the root's
     /// class as ReadComponents was given it); null: Root.ClassInfo().
     const TClassInfo* RootClass = nullptr;
@@ -139,15 +150,19 @@ struct TReader {
 /// (a picture's file image, a set's names) that lasts as long as the writer.
 class ZYN_DESK_API TWriter {
 public:
+    /// A writer for the form `root`, its handlers named by the published methods
+    /// of `rootClass` (null: root's own class).
     explicit TWriter(const TForm& root, const TClassInfo* rootClass = nullptr) : Root(root), RootClass(rootClass) {}
     TWriter(const TWriter&) = delete;
     TWriter& operator=(const TWriter&) = delete;
 
-    const TForm& Root;
+    const TForm& Root;  ///< the form being written
     /// The class whose published methods name event handlers; null: Root.ClassInfo().
     const TClassInfo* RootClass;
 
+    /// Keeps `bytes` for as long as the writer lives and views them.
     std::span<const std::uint8_t> Keep(std::vector<std::uint8_t> bytes);
+    /// Keeps `items` for as long as the writer lives and views them.
     std::span<const TIdent> Keep(std::vector<TIdent> items);
 
 private:
@@ -158,7 +173,9 @@ private:
 /// A published property: how a stored value is applied to an instance and,
 /// for properties that form data keeps, how the value is read back.
 struct TPropInfo {
-    std::string_view Name;
+    std::string_view Name;  ///< the name form data gives it
+    /// Applies a stored value to an instance of the class; EInvalidOperation
+    /// (or ERangeError) for a value that does not fit.
     void (*Write)(TComponent& instance, const TPropValue& value, TReader& reader);
     /// The instance's value as form data stores it; nothing when there is
     /// nothing to store (no picture, no handler). Null: never stored.
@@ -170,7 +187,7 @@ struct TPropInfo {
 
 /// A published method of a form class, named in form data as an event handler.
 struct TMethodInfo {
-    std::string_view Name;
+    std::string_view Name;  ///< the name form data gives it
     /// Binds the method of `form` to the event `eventName` of `target`;
     /// false when the method does not fit that event.
     bool (*Bind)(TForm& form, TComponent& target, std::string_view eventName);
@@ -182,39 +199,55 @@ struct TMethodInfo {
 /// A published field of a form class: the form's reference to one of its
 /// components, set by name when the form is read.
 struct TFieldInfo {
-    std::string_view Name;
+    std::string_view Name;  ///< the field's name: the component's name
+    /// Sets the field of `form` to `component` (null clears it).
     void (*Bind)(TForm& form, TComponent* component);
 };
 
 /// Published facts about a class: its name, how form data creates it, its
 /// published properties and methods, and its base class.
 struct ZYN_DESK_API TClassInfo {
-    std::string_view Name;
-    const TClassInfo* Parent;
+    std::string_view Name;  ///< the class's name in form data
+    const TClassInfo* Parent;  ///< the base class's facts, or null for the root
     TComponent* (*Create)(TComponent* owner);  ///< null for classes form data cannot create
-    std::span<const TPropInfo> Props;
-    std::span<const TMethodInfo> Methods;
-    std::span<const TFieldInfo> Fields;
+    std::span<const TPropInfo> Props;  ///< the properties this class publishes (again)
+    std::span<const TMethodInfo> Methods;  ///< its published methods (form classes)
+    std::span<const TFieldInfo> Fields;  ///< its published fields (form classes)
 
     /// The property `name` of this class or a base; null if none.
     [[nodiscard]] const TPropInfo* FindProp(std::string_view name) const;
+    /// The published method `name` of this class or a base; null if none.
     [[nodiscard]] const TMethodInfo* FindMethod(std::string_view name) const;
+    /// The published field `name` of this class or a base; null if none.
     [[nodiscard]] const TFieldInfo* FindField(std::string_view name) const;
+    /// This class is `base` or derives from it.
     [[nodiscard]] bool InheritsFrom(const TClassInfo& base) const;
 };
 
-// Helpers for property writers: the value as a given type, or an
-// EInvalidOperation naming the property.
+/// \name Helpers for property writers
+/// The value as a given type, or an EInvalidOperation naming the property
+/// `prop`.
+/// @{
+
+/// The value as a Boolean.
 [[nodiscard]] ZYN_DESK_API bool PropBool(const TPropValue& v, std::string_view prop);
+/// The value as an integer.
 [[nodiscard]] ZYN_DESK_API std::int64_t PropInt(const TPropValue& v, std::string_view prop);
+/// The value as a real number (an integer is taken as one).
 [[nodiscard]] ZYN_DESK_API double PropDouble(const TPropValue& v, std::string_view prop);
+/// The value as a string.
 [[nodiscard]] ZYN_DESK_API std::string_view PropString(const TPropValue& v, std::string_view prop);
+/// The value as an identifier's name.
 [[nodiscard]] ZYN_DESK_API std::string_view PropIdent(const TPropValue& v, std::string_view prop);
+/// The value as a picture's file image.
 [[nodiscard]] ZYN_DESK_API TPictureData PropPicture(const TPropValue& v, std::string_view prop);
+/// @}
 
 // ---------------------------------------------------------------------------
 // Components
 
+/// A component: it has a name, may own other components and publishes
+/// properties that form data sets (its ClassInfo).
 class ZYN_DESK_API TComponent : public TObject {
 public:
     /// Inserts the new component into owner's list (owner may be null).
@@ -223,21 +256,24 @@ public:
     /// components, last created first, and leaves the owner's list.
     ~TComponent() override;
 
+    /// The component that owns this one and frees it, or null.
     [[nodiscard]] TComponent* Owner() const { return owner_; }
+    /// The number of components this one owns.
     [[nodiscard]] int ComponentCount() const { return static_cast<int>(components_.size()); }
     /// Owned component `index` in creation order; "Range check error" outside.
     [[nodiscard]] TComponent* Components(int index) const;
     /// The owned component called `name`, or null.
     [[nodiscard]] TComponent* FindComponent(std::string_view name) const;
 
-    std::string Name;
-    std::int32_t Tag = 0;
-    std::string Hint;
-    std::int16_t Cursor = 0;
+    std::string Name;        ///< the name form data and FindComponent know it by
+    std::int32_t Tag = 0;    ///< published: a number for the program's own use
+    std::string Hint;        ///< published: a help text (not shown by the hosts)
+    std::int16_t Cursor = 0; ///< published: the mouse cursor's number (not shown by the hosts)
 
     /// `other` is told (Notification with opRemove) when this component is
     /// destroyed. Mutual: this one is also told when `other` goes first.
     void FreeNotification(TComponent* other);
+    /// Undoes FreeNotification(other), both ways.
     void RemoveFreeNotification(TComponent* other);
 
     /// Class membership test (the class or a derived one).
@@ -251,6 +287,7 @@ public:
 
     /// Published class facts of the dynamic class.
     [[nodiscard]] virtual const TClassInfo& ClassInfo() const;
+    /// Published class facts of TComponent: Tag, Hint, Cursor.
     static const TClassInfo StaticClassInfo;
 
     /// Called once after form data has been applied to every component.
@@ -275,8 +312,8 @@ private:
 /// stored component (null: the form itself) and the value being applied
 /// (null: creating it, binding its field or its Loaded).
 struct TReadProgress {
-    const TStoredComponent* Component = nullptr;
-    const TStoredProp* Prop = nullptr;
+    const TStoredComponent* Component = nullptr;  ///< the component being read; null: the form
+    const TStoredProp* Prop = nullptr;  ///< the value being applied; null: none
 };
 
 /// Reads a stored form into `root`: first the form's own values, then each
@@ -305,6 +342,8 @@ ZYN_DESK_API void ReadComponents(TForm& root, const TClassInfo& rootClass, const
 ZYN_DESK_API bool IdentToColor(std::string_view ident, std::int32_t& color);
 /// The identifier of a named colour, or empty.
 [[nodiscard]] ZYN_DESK_API std::string_view ColorToIdent(std::int32_t color);
+
+/// @}
 
 }  // namespace desk
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Controls: bounds, parent, visibility, styles and input events; the image,
-// label, button and form controls.
-//
-// The core keeps the state; a host (headless or Qt) shows it. Every change a
-// host must show goes through THost::ControlChanged, and input arrives through
-// the Do... entry points below, which call the bound handlers.
+/// \file
+/// \ingroup desk_core
+/// Controls: bounds, parent, visibility, styles and input events; the image,
+/// label, button and form controls.
+///
+/// The core keeps the state; a host (headless or Qt) shows it. Every change a
+/// host must show goes through THost::ControlChanged, and input arrives through
+/// the Do... entry points below, which call the bound handlers.
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -25,17 +27,33 @@
 
 namespace desk {
 
+/// \addtogroup desk_core
+/// @{
+
 class TWinControl;
 
-enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+/// A mouse button.
+enum class TMouseButton : std::uint8_t {
+    mbLeft,    ///< the left (main) button
+    mbRight,   ///< the right button
+    mbMiddle,  ///< the middle button
+};
 
 /// Shift state flags; the kit ignores them.
 using TShiftState = std::uint8_t;
-inline constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16,
-                             ssMiddle = 32, ssDouble = 64;
+inline constexpr TShiftState ssShift = 1;    ///< a Shift key is down
+inline constexpr TShiftState ssAlt = 2;      ///< an Alt key is down
+inline constexpr TShiftState ssCtrl = 4;     ///< a Ctrl key is down
+inline constexpr TShiftState ssLeft = 8;     ///< the left mouse button is down
+inline constexpr TShiftState ssRight = 16;   ///< the right mouse button is down
+inline constexpr TShiftState ssMiddle = 32;  ///< the middle mouse button is down
+inline constexpr TShiftState ssDouble = 64;  ///< the press is a double click
 
+/// Handler of a press or release: the button, the shift state and the
+/// point in the control's client coordinates.
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
+/// Handler of a move: the shift state and the point in client coordinates.
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 
 /// Control-style flags.
@@ -63,48 +81,67 @@ public:
     virtual ~THostLink() = default;
 };
 
+/// A control: bounds in its parent's client area, visibility, styles and
+/// the mouse and click events. The host shows it; the core keeps its state.
 class ZYN_DESK_API TControl : public TComponent {
 public:
+    /// A control owned by `owner`, without a parent until SetParent.
     explicit TControl(TComponent* owner);
     ~TControl() override;
 
+    /// Published: the left edge in the parent's client coordinates.
     [[nodiscard]] Integer Left() const { return left_; }
+    /// Published: the top edge in the parent's client coordinates.
     [[nodiscard]] Integer Top() const { return top_; }
+    /// Published: the width in pixels.
     [[nodiscard]] Integer Width() const { return width_; }
+    /// Published: the height in pixels.
     [[nodiscard]] Integer Height() const { return height_; }
     /// Sets all four bounds; "Range check error" if one does not fit 16 bits.
     virtual void SetBounds(int left, int top, int width, int height);
-    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
-    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
-    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
-    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }     ///< SetBounds with a new left edge
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }      ///< SetBounds with a new top edge
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }      ///< SetBounds with a new width
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }      ///< SetBounds with a new height
     /// Client area size; equal to Width and Height unless a class says otherwise.
     [[nodiscard]] virtual Integer ClientWidth() const { return width_; }
-    [[nodiscard]] virtual Integer ClientHeight() const { return height_; }
+    [[nodiscard]] virtual Integer ClientHeight() const { return height_; }  ///< see ClientWidth
 
+    /// The control it is shown in, or null.
     [[nodiscard]] TWinControl* Parent() const { return parent_; }
+    /// Shows the control in `parent` (null: nowhere); the host is told.
     virtual void SetParent(TWinControl* parent);
+    /// Published: the control is shown (while its parent is).
     [[nodiscard]] bool Visible() const { return visible_; }
+    /// Shows or hides the control; the host is told.
     void SetVisible(bool v);
 
+    /// The control-style flags (csOpaque, csCaptureMouse).
     [[nodiscard]] TControlStyle ControlStyle() const { return style_; }
+    /// Sets the control-style flags; the host is told.
     void SetControlStyle(TControlStyle s);
+    /// Published: the control takes input.
     [[nodiscard]] bool Enabled() const { return enabled_; }
+    /// Sets Enabled.
     void SetEnabled(bool e) { enabled_ = e; }
 
-    TMouseEvent OnMouseDown;
-    TMouseMoveEvent OnMouseMove;
-    TMouseEvent OnMouseUp;
-    TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;      ///< published: a mouse button was pressed on the control
+    TMouseMoveEvent OnMouseMove;  ///< published: the mouse moved over the control (or captured by it)
+    TMouseEvent OnMouseUp;        ///< published: a mouse button was released
+    TNotifyEvent OnClick;         ///< published: the control was clicked
 
-    // Input from the host, in client coordinates; each calls its handler if set.
-    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void DoMouseMove(TShiftState shift, int x, int y);
-    void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);
-    virtual void Click();
+    /// \name Input from the host
+    /// In client coordinates; each calls its handler if set.
+    /// @{
+    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);  ///< a press: OnMouseDown
+    void DoMouseMove(TShiftState shift, int x, int y);                       ///< a move: OnMouseMove
+    void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);    ///< a release: OnMouseUp
+    virtual void Click();                                                    ///< a click: OnClick
+    /// @}
 
     /// Asks the host to repaint `area` (client coordinates) of the control.
     void InvalidateRect(const TRect& area);
+    /// Asks the host to repaint the whole control.
     void Invalidate();
 
     /// The host's link for this control (owned by the host), or null.
@@ -114,11 +151,11 @@ public:
     /// ...), or null if it has none of that name and kind. Form data binds
     /// handlers through these; a class with events of its own extends them.
     [[nodiscard]] virtual TNotifyEvent* NotifyEvent(std::string_view name);
-    [[nodiscard]] virtual TMouseEvent* MouseEvent(std::string_view name);
-    [[nodiscard]] virtual TMouseMoveEvent* MouseMoveEvent(std::string_view name);
+    [[nodiscard]] virtual TMouseEvent* MouseEvent(std::string_view name);          ///< see NotifyEvent
+    [[nodiscard]] virtual TMouseMoveEvent* MouseMoveEvent(std::string_view name);  ///< see NotifyEvent
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;
+    static const TClassInfo StaticClassInfo;  ///< published class facts: Left, Top, Width, Height, Visible, Enabled and the four events
 
 protected:
     /// Tells the host (when an application exists).
@@ -136,13 +173,16 @@ private:
 /// A control that can hold other controls.
 class ZYN_DESK_API TWinControl : public TControl {
 public:
-    using TControl::TControl;
+    using TControl::TControl;  ///< a container owned by `owner`
     ~TWinControl() override;
+    /// The number of controls shown in this one.
     [[nodiscard]] int ControlCount() const { return static_cast<int>(controls_.size()); }
+    /// Child control `index`, in the order they were given this parent;
+    /// "Range check error" outside.
     [[nodiscard]] TControl* Controls(int index) const;
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;
+    static const TClassInfo StaticClassInfo;  ///< published class facts: those of TControl
 
 private:
     friend class TControl;
@@ -152,31 +192,35 @@ private:
 /// A windowless control; it paints nothing unless a class draws it.
 class ZYN_DESK_API TGraphicControl : public TControl {
 public:
-    using TControl::TControl;
+    using TControl::TControl;  ///< a windowless control owned by `owner`
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;
+    static const TClassInfo StaticClassInfo;  ///< published class facts: those of TControl
 };
 
 /// Shows a picture at its top-left corner. Pixels drawn on its Canvas are
 /// reported to the host as repaint areas.
 class ZYN_DESK_API TImage : public TGraphicControl, private ICanvasListener {
 public:
+    /// An empty image owned by `owner`.
     explicit TImage(TComponent* owner);
     ~TImage() override;
 
+    /// Published: the picture shown; replacing its graphic repaints.
     [[nodiscard]] TPicture& Picture() { return picture_; }
+    /// The picture shown.
     [[nodiscard]] const TPicture& Picture() const { return picture_; }
     /// The picture's drawing surface. An image without a picture first gets a
     /// blank (white) bitmap of its size. EInvalidOperation when the picture
     /// holds something other than a bitmap.
     [[nodiscard]] TCanvas& Canvas();
 
+    /// Published: the image takes its picture's size.
     [[nodiscard]] bool AutoSize() const { return autoSize_; }
     /// With AutoSize the image takes its picture's size (now and whenever the
     /// picture changes).
     void SetAutoSize(bool v);
-    bool Center = false;
-    bool Stretch = false;
+    bool Center = false;   ///< published: the picture is centred in the client area
+    bool Stretch = false;  ///< published: the picture is stretched over the client area
     /// Where the picture shows, in client coordinates: the whole client area
     /// when stretched (Stretch wins over Center), else the picture's own size
     /// at the top-left corner or centred (half the difference, rounded toward
@@ -185,7 +229,7 @@ public:
     [[nodiscard]] TRect PictureRect() const;
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;
+    static const TClassInfo StaticClassInfo;  ///< published class facts: AutoSize, Center, Stretch, Picture and those of TControl
 
 private:
     void PictureChanged();
@@ -198,11 +242,14 @@ private:
 /// A line of text.
 class ZYN_DESK_API TLabel : public TGraphicControl {
 public:
+    /// A label without text, owned by `owner`.
     explicit TLabel(TComponent* owner);
+    /// Published: the text shown.
     [[nodiscard]] const std::string& Caption() const { return caption_; }
+    /// Sets the text; the host is told when it changed.
     void SetCaption(std::string c);
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;
+    static const TClassInfo StaticClassInfo;  ///< published class facts: Caption and those of TControl
 
 private:
     std::string caption_;
@@ -211,13 +258,16 @@ private:
 /// A push button.
 class ZYN_DESK_API TButton : public TWinControl {
 public:
+    /// A button without text, owned by `owner`.
     explicit TButton(TComponent* owner);
+    /// Published: the text on the button.
     [[nodiscard]] const std::string& Caption() const { return caption_; }
+    /// Sets the text; the host is told when it changed.
     void SetCaption(std::string c);
     /// Place in the parent's tab order, 0 first.
     int TabOrder = 0;
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;
+    static const TClassInfo StaticClassInfo;  ///< published class facts: Caption, TabOrder and those of TControl
 
 private:
     std::string caption_;
@@ -225,10 +275,10 @@ private:
 
 /// The font a form's controls use.
 struct TFont {
-    std::string Name = "System";
+    std::string Name = "System";  ///< the typeface
     int Height = -13;  ///< negative: character height in pixels
-    TColor Color = clWindowText;
-    std::uint8_t Style = 0;
+    TColor Color = clWindowText;  ///< the text colour
+    std::uint8_t Style = 0;       ///< bits: 1 bold, 2 italic, 4 underline, 8 strike-out
 };
 
 /// A top-level window. Its client area holds the controls; Width and Height
@@ -237,25 +287,32 @@ class ZYN_DESK_API TForm : public TWinControl {
 public:
     /// Outer size minus client size: the window frame and caption.
     static constexpr int FrameWidth = 8;
-    static constexpr int FrameHeight = 27;
+    static constexpr int FrameHeight = 27;  ///< see FrameWidth
 
+    /// An empty form owned by `owner` (the application, for CreateForm).
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
     /// Sets the outer bounds; the client area follows (outer minus frame).
     void SetBounds(int left, int top, int width, int height) override;
 
+    /// Published: the window's title.
     [[nodiscard]] const std::string& Caption() const { return caption_; }
+    /// Sets the title; the host is told when it changed.
     void SetCaption(std::string c);
+    /// Published: the client area's width.
     [[nodiscard]] Integer ClientWidth() const override { return clientWidth_; }
+    /// Published: the client area's height.
     [[nodiscard]] Integer ClientHeight() const override { return clientHeight_; }
+    /// Sets the client width; the outer width follows.
     void SetClientWidth(int v);
+    /// Sets the client height; the outer height follows.
     void SetClientHeight(int v);
 
-    TFont Font;
-    int PixelsPerInch = 96;
-    int TextHeight = 0;
-    TNotifyEvent OnCreate;
+    TFont Font;              ///< published (Font.Name, ...): the font of the form's controls
+    int PixelsPerInch = 96;  ///< published: the resolution the form was designed at (kept, not used)
+    int TextHeight = 0;      ///< published: the designer's text height (kept, not used)
+    TNotifyEvent OnCreate;   ///< published: fired once when the application has created the form
 
     /// Fires OnCreate (the application calls it after storing the reference).
     virtual void DoCreate();
@@ -264,7 +321,7 @@ public:
     void Close();
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;
+    static const TClassInfo StaticClassInfo;  ///< published class facts: its caption, client size, font, OnCreate and those of TControl
 
 private:
     std::string caption_;
@@ -272,15 +329,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Published methods and fields of form classes, one line each:
-//
-//     static const desk::TMethodInfo kMethods[] = {
-//         desk::NotifyMethod<&TForm1::FormCreate>("FormCreate"),
-//         desk::MouseMethod<&TForm1::FormMouseDown>("FormMouseDown"),
-//     };
-//     static const desk::TFieldInfo kFields[] = {
-//         desk::FieldRef<&TForm1::ZynSprite1>("ZynSprite1"),
-//     };
+// Published methods and fields of form classes
 
 /// Binds the event value of a stored property (a method name) to `target`'s
 /// event `event` through the root form's published methods. EInvalidOperation
@@ -353,7 +402,17 @@ inline TMouseEvent* FindMouse(TControl& c, std::string_view e) { return c.MouseE
 inline TMouseMoveEvent* FindMouseMove(TControl& c, std::string_view e) { return c.MouseMoveEvent(e); }
 }  // namespace detail
 
-/// A published method `void (TObject* Sender)` (OnClick, OnCreate).
+/// A published method `void (TObject* Sender)` (OnClick, OnCreate). A form
+/// class's tables name its methods and fields one line each:
+/// \code
+/// static const desk::TMethodInfo kMethods[] = {
+///     desk::NotifyMethod<&TForm1::FormCreate>("FormCreate"),
+///     desk::MouseMethod<&TForm1::FormMouseDown>("FormMouseDown"),
+/// };
+/// static const desk::TFieldInfo kFields[] = {
+///     desk::FieldRef<&TForm1::ZynSprite1>("ZynSprite1"),
+/// };
+/// \endcode
 template <auto Method>
 constexpr TMethodInfo NotifyMethod(std::string_view name) {
     return detail::MethodInfo<Method, TNotifyEvent, &detail::FindNotify>(name);
@@ -386,6 +445,8 @@ constexpr TFieldInfo FieldRef(std::string_view name) {
                           self->*Field = typed;
                       }};
 }
+
+/// @}
 
 }  // namespace desk
 

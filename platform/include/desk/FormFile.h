@@ -1,35 +1,38 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Form files: a form, its components and their stored values as readable
-// text, read through the one form reader (ReadComponents) and written from
-// a live form through the property tables (WriteComponents).
-//
-//     # The window and its stage, one sprite.
-//     object Form1: TForm1
-//       Caption = 'Balls'
-//       ClientWidth = 320
-//       Font.Style = [fsBold]
-//       OnCreate = FormCreate
-//       object ZynSpriteBgr1: TZynSpriteBgr
-//         Picture = picture 'field.png'
-//       end
-//       object Ball1: TZynSprite
-//         SprSpriteBitmap = picture 'ball.png'
-//         SprTrColor = clFuchsia
-//         SprScaleX = 1.5
-//       end
-//     end
-//
-// The form's object comes first, with its name and class; its own values come
-// before its components, and each component is an object inside it with its
-// values (only the form holds components). A value is an integer (12, -3,
-// 0x00FF00), a real number (1.5, 2e-3), a string in single quotes (escapes
-// \' \\ \n \t \xHH), True or False, an identifier (a colour name, a published
-// method of the form for an event), a set of identifiers in brackets, or a
-// picture file named relative to the form file's folder (an absolute path or
-// one through `..` is followed as written, unless the reader's options confine
-// pictures to that folder). `#` starts a comment; names and keywords are
-// matched without regard to case.
+/// \file
+/// \ingroup desk_core
+/// Form files: a form, its components and their stored values as readable
+/// text, read through the one form reader (ReadComponents) and written from
+/// a live form through the property tables (WriteComponents).
+///
+/// \code
+/// # The window and its stage, one sprite.
+/// object Form1: TForm1
+///   Caption = 'Balls'
+///   ClientWidth = 320
+///   Font.Style = [fsBold]
+///   OnCreate = FormCreate
+///   object ZynSpriteBgr1: TZynSpriteBgr
+///     Picture = picture 'field.png'
+///   end
+///   object Ball1: TZynSprite
+///     SprSpriteBitmap = picture 'ball.png'
+///     SprTrColor = clFuchsia
+///     SprScaleX = 1.5
+///   end
+/// end
+/// \endcode
+/// The form's object comes first, with its name and class; its own values come
+/// before its components, and each component is an object inside it with its
+/// values (only the form holds components). A value is an integer (12, -3,
+/// 0x00FF00), a real number (1.5, 2e-3), a string in single quotes (escapes
+/// `\'` `\\` `\n` `\t` `\xHH`), True or False, an identifier (a colour name, a published
+/// method of the form for an event), a set of identifiers in brackets, or a
+/// picture file named relative to the form file's folder (an absolute path or
+/// one through `..` is followed as written, unless the reader's options confine
+/// pictures to that folder). `#` starts a comment; names and keywords are
+/// matched without regard to case.
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -50,15 +53,23 @@
 
 namespace desk {
 
+/// \addtogroup desk_core
+/// @{
+
 /// Bad form text, or a form file or picture that was refused: what() is
 /// "FILE:LINE:COLUMN: reason". Lines and columns count from 1 and are 64-bit,
 /// so that a line longer than 2^31 characters is still placed.
 class ZYN_DESK_API EFormError : public Exception {
 public:
+    /// The error at `line` and `column` (both from 1) of `file`.
     EFormError(std::string file, std::int64_t line, std::int64_t column, std::string reason);
+    /// The form file's name as the options gave it.
     [[nodiscard]] const std::string& File() const { return file_; }
+    /// The line of the error, from 1.
     [[nodiscard]] std::int64_t Line() const { return line_; }
+    /// The column of the error, from 1.
     [[nodiscard]] std::int64_t Column() const { return column_; }
+    /// What is wrong, without the place.
     [[nodiscard]] const std::string& Reason() const { return reason_; }
 
 private:
@@ -93,6 +104,8 @@ struct TFormLimits {
     std::int64_t FormPixels = std::int64_t{1} << 26;
 };
 
+/// How form text is read: its name, the classes it may name, where its
+/// pictures come from.
 struct TFormTextOptions {
     /// Named in error messages; pictures are looked up beside it.
     std::string FileName = "form";
@@ -120,9 +133,12 @@ public:
     /// unknown class, or a picture that cannot be read.
     TFormText(std::string_view text, const TFormTextOptions& options);
     ~TFormText();
+    /// Takes over the parsed data and its storage.
     TFormText(TFormText&&) noexcept;
+    /// Takes over the parsed data and its storage.
     TFormText& operator=(TFormText&&) noexcept;
 
+    /// The stored form data, pointing into this object.
     [[nodiscard]] const TStoredForm& Data() const;
     /// The class the text gives the form.
     [[nodiscard]] std::string_view ClassName() const;
@@ -165,6 +181,8 @@ using TPictureNamer =
 /// named after its component (COMPONENT.png; COMPONENT.PROPERTY.png for a
 /// component's further pictures).
 ZYN_DESK_API void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::string& path);
+
+/// @}
 
 }  // namespace desk
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// The application object, the host interface, the clock and the two system
-// sounds.
-//
-// A host runs the message loop: it shows the forms, delivers input to the
-// controls, calls the application's idle handler whenever its queue is empty
-// and repaints what the controls report. Two hosts exist: a headless one that
-// runs everything deterministically (tests, snapshots, benchmarks) and a Qt
-// one with real windows and sounds.
+/// \file
+/// \ingroup desk_core
+/// The application object, the host interface, the clock and the two system
+/// sounds.
+///
+/// A host runs the message loop: it shows the forms, delivers input to the
+/// controls, calls the application's idle handler whenever its queue is empty
+/// and repaints what the controls report. Two hosts exist: a headless one that
+/// runs everything deterministically (tests, snapshots, benchmarks) and a Qt
+/// one with real windows and sounds.
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -24,6 +26,9 @@
 
 namespace desk {
 
+/// \addtogroup desk_core
+/// @{
+
 class TApplication;
 
 /// Idle handler: Done comes in true; leave it true to wait for the next event,
@@ -33,10 +38,12 @@ using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 /// The clock counts in days; these convert a span of it (the same arithmetic
 /// everywhere, so that results agree to the last bit).
 inline constexpr double kSecondsPerDay = 24.0 * 60.0 * 60.0;
+/// A span of the clock in days as seconds.
 template <class T>
 [[nodiscard]] constexpr T DaysToSeconds(T days) {
     return days * 24 * 60 * 60;
 }
+/// A span in seconds as days of the clock.
 template <class T>
 [[nodiscard]] constexpr T SecondsToDays(T seconds) {
     return seconds / 60 / 60 / 24;
@@ -68,17 +75,20 @@ private:
 /// A clock that stands still until set (tests and the headless host).
 class ZYN_DESK_API TManualClock final : public IClock {
 public:
+    /// The clock reads `days` (noon of the first day unless given).
     explicit TManualClock(double days = 0.5) : now_(days) {}
     [[nodiscard]] double Now() override { return now_; }
+    /// The clock reads `days` from now on.
     void Set(double days) { now_ = days; }
+    /// Moves the clock on by `s` seconds.
     void AdvanceSeconds(double s) { now_ += SecondsToDays(s); }
 
 private:
     double now_;
 };
 
-inline constexpr unsigned MB_OK = 0x00;
-inline constexpr unsigned MB_ICONASTERISK = 0x40;
+inline constexpr unsigned MB_OK = 0x00;  ///< MessageBeep: the default sound
+inline constexpr unsigned MB_ICONASTERISK = 0x40;  ///< MessageBeep: the information (asterisk) sound
 
 /// What the application needs from the windowing system.
 class ZYN_DESK_API THost {
@@ -103,6 +113,7 @@ public:
 /// it the global `Application`, destroying it puts the previous one back.
 class ZYN_DESK_API TApplication : public TComponent {
 public:
+    /// Makes this the current application, shown and run by `host`.
     explicit TApplication(THost& host);
     ~TApplication() override;
 
@@ -135,12 +146,17 @@ public:
     int Run();
     /// Ends the message loop; the first exit code given stays.
     void Terminate(int exitCode = 0);
+    /// Terminate was called: the loop ends.
     [[nodiscard]] bool Terminated() const { return terminated_; }
+    /// The exit code Run returns.
     [[nodiscard]] int ExitCode() const { return exitCode_; }
 
+    /// The first form created, or null.
     [[nodiscard]] TForm* MainForm() const { return mainForm_; }
+    /// The host the application runs on.
     [[nodiscard]] THost& Host() const { return *host_; }
 
+    /// Called in every idle pass; the kit's stages chain themselves in here.
     TIdleEvent OnIdle;
 
     /// The host calls this whenever its queue is empty: Done preset true,
@@ -150,6 +166,7 @@ public:
     /// OnCreate: its text is shown in a message box and the application ends
     /// with exit code 1 (also when it had already been told to end).
     void HandleException(const std::exception& e);
+    /// HandleException for an error that is not a std::exception.
     void HandleUnknownException();
 
     /// The main form was closed (called by TForm::Close).
@@ -176,6 +193,8 @@ extern ZYN_DESK_API TApplication* Application;
 
 /// Plays a system sound through the current application's host.
 ZYN_DESK_API void MessageBeep(unsigned type);
+
+/// @}
 
 }  // namespace desk
 

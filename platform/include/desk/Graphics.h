@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Colours, bitmaps, canvases and pictures: the three headers of the desktop
-// layer's graphics in one include.
+/// \file
+/// \ingroup desk_core
+/// Colours, bitmaps, canvases and pictures: the three headers of the desktop
+/// layer's graphics in one include.
 #pragma once
 
 #include "desk/Cxx20.h"

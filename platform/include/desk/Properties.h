@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Helpers for the tables of published properties (TClassInfo): a property
-// written through a field, a nested field or a write method, or through the
-// base class's property of the same name, and read back for the form writer
-// from its field (or the base's property). The stored value is converted to
-// the field's or the argument's type with the form reader's checks; the
-// optional argument is the stored default, a value the writer leaves out.
-//
-//     const desk::TPropInfo kProps[] = {
-//         desk::SetterProp<&TImage::SetAutoSize, &TImage::AutoSize, "AutoSize">(false),
-//         desk::FieldProp<&TImage::Center, "Center">(false),
-//         desk::NestedFieldProp<&TForm::Font, &TFont::Height, "Font.Height">(),
-//         desk::InheritedProp<desk::TImage, "Left">(),
-//     };
+/// \file
+/// \ingroup desk_core
+/// Helpers for the tables of published properties (TClassInfo): a property
+/// written through a field, a nested field or a write method, or through the
+/// base class's property of the same name, and read back for the form writer
+/// from its field (or the base's property). The stored value is converted to
+/// the field's or the argument's type with the form reader's checks; the
+/// optional argument is the stored default, a value the writer leaves out.
+///
+/// \code
+/// const desk::TPropInfo kProps[] = {
+///     desk::SetterProp<&TImage::SetAutoSize, &TImage::AutoSize, "AutoSize">(false),
+///     desk::FieldProp<&TImage::Center, "Center">(false),
+///     desk::NestedFieldProp<&TForm::Font, &TFont::Height, "Font.Height">(),
+///     desk::InheritedProp<desk::TImage, "Left">(),
+/// };
+/// \endcode
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -31,13 +35,18 @@
 
 namespace desk {
 
+/// \addtogroup desk_core
+/// @{
+
 /// A property name as a template argument.
 template <std::size_t N>
 struct TPropName {
-    char Text[N];
-    constexpr TPropName(const char (&text)[N]) {  // implicit: names are written as literals
+    char Text[N];  ///< the name and its terminating zero
+    /// The name of a literal; implicit, so that names are written as literals.
+    constexpr TPropName(const char (&text)[N]) {
         for (std::size_t i = 0; i < N; ++i) Text[i] = text[i];
     }
+    /// The name without its terminating zero.
     [[nodiscard]] constexpr std::string_view View() const { return {Text, N - 1}; }
 };
 
@@ -144,6 +153,8 @@ constexpr TPropInfo SetterProp(std::optional<TPropValue> storedDefault = std::nu
             },
             &ReadMember<typename M::Class, Get>, storedDefault};
 }
+
+/// @}
 
 }  // namespace desk
 

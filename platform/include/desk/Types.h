@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Basic value types of the desktop layer: errors, checked 16-bit arithmetic,
-// points and rectangles.
-//
-// Coordinates are signed 16-bit, as on the desktop the kit was written for.
-// Every conversion and every sum that can leave that range goes through the
-// checked helpers below, so overflow is reported in one place and with one
-// text: "Integer overflow" for sums and differences, "Range check error" for
-// values that are rounded, truncated or indexed into a range.
+/// \file
+/// \ingroup desk_core
+/// Basic value types of the desktop layer: errors, checked 16-bit arithmetic,
+/// points and rectangles.
+///
+/// Coordinates are signed 16-bit, as on the desktop the kit was written for.
+/// Every conversion and every sum that can leave that range goes through the
+/// checked helpers below, so overflow is reported in one place and with one
+/// text: "Integer overflow" for sums and differences, "Range check error" for
+/// values that are rounded, truncated or indexed into a range.
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -20,6 +22,9 @@
 
 namespace desk {
 
+/// \addtogroup desk_core
+/// @{
+
 // ---------------------------------------------------------------------------
 // Errors
 
@@ -27,7 +32,9 @@ namespace desk {
 /// message shown to the user.
 class ZYN_DESK_API Exception : public std::runtime_error {
 public:
+    /// The error with `message` as its text.
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    /// The message, as `what()` gives it.
     [[nodiscard]] std::string Message() const { return what(); }
 };
 
@@ -57,13 +64,13 @@ private:
 /// An operation that is not valid for the object in its current state.
 class ZYN_DESK_API EInvalidOperation : public Exception {
 public:
-    using Exception::Exception;
+    using Exception::Exception;  ///< the error with a message of its own
 };
 
 /// A picture file could not be decoded; the message names the problem.
 class ZYN_DESK_API EInvalidGraphic : public Exception {
 public:
-    using Exception::Exception;
+    using Exception::Exception;  ///< the error with a message of its own
 };
 
 // ---------------------------------------------------------------------------
@@ -94,8 +101,8 @@ using Word = std::uint16_t;    ///< unsigned 16-bit count or index
 
 /// A point in pixels.
 struct TPoint {
-    Integer x = 0;
-    Integer y = 0;
+    Integer x = 0;  ///< column, left to right
+    Integer y = 0;  ///< row, top to bottom
     friend bool operator==(TPoint, TPoint) = default;
 };
 
@@ -103,17 +110,17 @@ struct TPoint {
 /// for a copy. A reversed rectangle (right < left or bottom < top) covers the
 /// same pixels as its normalised form. (0, 0, 0, 0) stands for no rectangle.
 struct TRect {
-    Integer left = 0;
-    Integer top = 0;
-    Integer right = 0;
-    Integer bottom = 0;
+    Integer left = 0;  ///< first column
+    Integer top = 0;  ///< first row
+    Integer right = 0;  ///< column after the last
+    Integer bottom = 0;  ///< row after the last
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
 /// A sprite's two refresh rectangles: where it was and where it is.
 struct TSprRectPair {
-    TRect OldRect;
-    TRect NewRect;
+    TRect OldRect;  ///< where the sprite was drawn before
+    TRect NewRect;  ///< where it is drawn now
     friend bool operator==(const TSprRectPair&, const TSprRectPair&) = default;
 };
 
@@ -138,6 +145,8 @@ ZYN_DESK_API bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);
 /// Smallest rectangle containing a and b. An empty or reversed operand is left
 /// out; when both are, dst is (0, 0, 0, 0) and the result false.
 ZYN_DESK_API bool UnionRect(TRect& dst, const TRect& a, const TRect& b);
+
+/// @}
 
 }  // namespace desk
 

@@ -1,44 +1,48 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// The Qt host: real windows, widgets, mouse input, idle time and system
-// sounds for the desktop layer.
-//
-// What it supports:
-// - every form the application owns becomes a top-level window when Run
-//   starts (caption, position, client size grown to hold every child at its
-//   place); forms and controls created later get their windows lazily;
-// - TButton -> QPushButton (caption, geometry, tab order, Click), TLabel ->
-//   QLabel, TImage -> a widget that paints the picture's pixels unconverted,
-//   crisp at integer device-pixel ratios; other windowless controls get no
-//   widget;
-// - mouse presses, moves and releases (left, right, middle) in client
-//   coordinates; the mouse-capture style keeps moves and the release coming
-//   while a button is held outside the control;
-// - the application's Idle() whenever the event queue is empty: continuously
-//   while it asks for more, otherwise not again until the next input or
-//   posted user event (the process sleeps meanwhile); also inside a modal
-//   loop that an idle handler runs (a message box shown from a frame);
-// - opt-in frame pacing, ZYN_FRAME_PACING=display: while the application asks
-//   for more, idle passes start once per refresh of the main window's screen
-//   (QScreen::refreshRate), or 10 times a second while no form's window is
-//   shown (all hidden or minimised); unset or empty, the loop is continuous;
-//   any other value is reported on standard error and the loop is continuous;
-// - errors escaping a handler or an idle pass are shown in a message box and
-//   end the program with exit code 1; closing the main window ends it with 0;
-// - MB_ICONASTERISK and the default sound through the desktop's event sounds
-//   (libcanberra), silent where there is no sound system.
-// - without a display (DISPLAY and WAYLAND_DISPLAY unset, or the display
-//   cannot be reached) the host prints one line saying so and how to get
-//   one, and ends the program with exit code 1 before any window exists.
-//
-// This header includes no Qt header, so a program's start-up needs none:
-//
-//     int main(int argc, char** argv) {
-//         desk::TQtHost host(argc, argv);
-//         desk::TApplication app(host);
-//         app.CreateForm(Form1);
-//         return app.Run();
-//     }
+/// \file
+/// \ingroup desk_hosts
+/// The Qt host: real windows, widgets, mouse input, idle time and system
+/// sounds for the desktop layer.
+///
+/// What it supports:
+/// - every form the application owns becomes a top-level window when Run
+///   starts (caption, position, client size grown to hold every child at its
+///   place); forms and controls created later get their windows lazily;
+/// - TButton -> QPushButton (caption, geometry, tab order, Click), TLabel ->
+///   QLabel, TImage -> a widget that paints the picture's pixels unconverted,
+///   crisp at integer device-pixel ratios; other windowless controls get no
+///   widget;
+/// - mouse presses, moves and releases (left, right, middle) in client
+///   coordinates; the mouse-capture style keeps moves and the release coming
+///   while a button is held outside the control;
+/// - the application's Idle() whenever the event queue is empty: continuously
+///   while it asks for more, otherwise not again until the next input or
+///   posted user event (the process sleeps meanwhile); also inside a modal
+///   loop that an idle handler runs (a message box shown from a frame);
+/// - opt-in frame pacing, ZYN_FRAME_PACING=display: while the application asks
+///   for more, idle passes start once per refresh of the main window's screen
+///   (QScreen::refreshRate), or 10 times a second while no form's window is
+///   shown (all hidden or minimised); unset or empty, the loop is continuous;
+///   any other value is reported on standard error and the loop is continuous;
+/// - errors escaping a handler or an idle pass are shown in a message box and
+///   end the program with exit code 1; closing the main window ends it with 0;
+/// - MB_ICONASTERISK and the default sound through the desktop's event sounds
+///   (libcanberra), silent where there is no sound system.
+/// - without a display (DISPLAY and WAYLAND_DISPLAY unset, or the display
+///   cannot be reached) the host prints one line saying so and how to get
+///   one, and ends the program with exit code 1 before any window exists.
+///
+/// This header includes no Qt header, so a program's start-up needs none:
+///
+/// \code
+/// int main(int argc, char** argv) {
+///     desk::TQtHost host(argc, argv);
+///     desk::TApplication app(host);
+///     app.CreateForm(Form1);
+///     return app.Run();
+/// }
+/// \endcode
 #pragma once
 
 #include "desk/Cxx20.h"
@@ -55,6 +59,9 @@ class QWidget;
 
 namespace desk {
 
+/// \addtogroup desk_hosts
+/// @{
+
 namespace qt {
 class THostCore;
 }
@@ -62,10 +69,12 @@ class THostCore;
 /// How the host schedules idle passes while the application asks for more
 /// (ZYN_FRAME_PACING, read when the host starts).
 enum class TFramePacing {
-    Continuous,  // one pass after the other, as soon as the event queue is empty
-    Display      // one pass per refresh of the screen; slow while no window shows
+    Continuous,  ///< one pass after the other, as soon as the event queue is empty
+    Display      ///< one pass per refresh of the screen; slow while no window shows
 };
 
+/// The Qt 6 host: a window per form, a widget per control, mouse input, idle
+/// passes whenever the event queue is empty, the desktop's event sounds.
 class ZYN_QT_API TQtHost final : public THost {
 public:
     /// Starts the toolkit with the program's arguments (Qt takes the options
@@ -97,6 +106,8 @@ public:
 private:
     std::unique_ptr<qt::THostCore> core_;
 };
+
+/// @}
 
 }  // namespace desk
 
