@@ -50,9 +50,13 @@ public:
 class ZYN_DESK_API ERangeError : public Exception {
 public:
     ERangeError() : Exception("Range check error") {}
+    /// The same for a value that had to lie in low..high.
     ERangeError(long long low, long long high) : Exception("Range check error"), low_(low), high_(high), known_(true) {}
+    /// Whether Low() and High() give the range.
     [[nodiscard]] bool RangeKnown() const { return known_; }
+    /// The least value the range held.
     [[nodiscard]] long long Low() const { return low_; }
+    /// The greatest value the range held.
     [[nodiscard]] long long High() const { return high_; }
 
 private:
