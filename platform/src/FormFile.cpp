@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,37 @@ EFormError::EFormError(std::string file, int line, int column, std::string reaso
       reason_(std::move(reason)) {}
 
 namespace {
+
+// Real numbers in text: the standard library's conversions where it has them
+// for floating point. Without them (libc++ 13, the web build) reading goes
+// through strtod, which gives the nearest double as from_chars does, and
+// writing gives 17 significant digits, which read back to the same double but
+// are not always the shortest such text.
+// TODO(web): the shortest round-trip writer for the build without to_chars.
+#if defined(__cpp_lib_to_chars)
+bool ParseReal(const char* first, const char* last, double& out) {
+    const auto [end, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && end == last;
+}
+
+std::string_view ShortestReal(char (&buffer)[32], double v) {
+    const auto [end, ec] = std::to_chars(std::begin(buffer), std::end(buffer), v);
+    return {buffer, static_cast<std::size_t>(end - buffer)};
+}
+#else
+bool ParseReal(const char* first, const char* last, double& out) {
+    const std::string text(first, last);  // strtod needs the terminating zero
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return errno != ERANGE && end == text.c_str() + text.size();
+}
+
+std::string_view ShortestReal(char (&buffer)[32], double v) {
+    const int n = std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return {buffer, static_cast<std::size_t>(n)};
+}
+#endif
 
 struct TPos {
     int Line = 1;
@@ -157,8 +191,8 @@ private:
             const char* last = text_.data() + i_;
             const std::string shown(text_.substr(start, i_ - start));
             if (real) {
-                const auto [end, ec] = std::from_chars(first, last, t.Real);
-                if (ec != std::errc() || !std::isfinite(t.Real)) Fail(at, "Number out of range: " + shown);
+                if (!ParseReal(first, last, t.Real) || !std::isfinite(t.Real))
+                    Fail(at, "Number out of range: " + shown);
                 t.Kind = TTok::Real;
             } else {
                 const auto [end, ec] = std::from_chars(first, last, t.Int);
@@ -508,8 +542,7 @@ void Quote(std::string& out, std::string_view text) {
 void Real(std::string& out, double v, std::string_view prop) {
     if (!std::isfinite(v)) throw EInvalidOperation("The value of " + std::string(prop) + " is not a finite number");
     char buffer[32];
-    const auto [end, ec] = std::to_chars(std::begin(buffer), std::end(buffer), v);
-    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    const std::string_view text = ShortestReal(buffer, v);
     out += text;
     if (text.find_first_of(".e") == std::string_view::npos) out += ".0";  // stays a real number
 }
