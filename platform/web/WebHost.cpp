@@ -32,6 +32,7 @@ void zyn_js_ended(int exitCode);
 void zyn_js_error(const char* title, const char* text);
 void zyn_js_beep(int type);
 double zyn_js_time_of_day_ms();
+double zyn_js_test_hold();
 }
 
 namespace desk {
@@ -508,7 +509,12 @@ void THostCore::Beep(unsigned type) { zyn_js_beep(static_cast<int>(type)); }
 // ---------------------------------------------------------------------------
 
 TWebClock::TWebClock()
-    : startDay_(zyn_js_time_of_day_ms() / (kSecondsPerDay * 1000.0)), startMs_(emscripten_get_now()) {}
+    : startDay_(zyn_js_time_of_day_ms() / (kSecondsPerDay * 1000.0)), startMs_(emscripten_get_now()) {
+#ifdef ZYN_WEB_TEST_HOOKS
+    // A test page's clock stands from the start, before the form reads it.
+    if (const double days = zyn_js_test_hold(); days >= 0) Hold(days);
+#endif
+}
 
 double TWebClock::Now() {
     if (held_) return heldDays_;

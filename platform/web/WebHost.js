@@ -11,6 +11,7 @@ var LibraryZynWeb = {
     elements: [],        // by control id: the element holding its children or picture
     forms: [],           // by form id: {root, title, client}
     mode: 'frame',       // 'frame': requestAnimationFrame; 'continuous': one task per pass
+    started: false,      // the first pass is asked for once the page is built
     held: false,         // a test page holds the passes: the test runs them
     scheduled: false,
     presentScheduled: false,
@@ -94,7 +95,7 @@ var LibraryZynWeb = {
     // --- passes
 
     request: function() {
-      if (ZynWeb.ended || ZynWeb.held || ZynWeb.scheduled) return;
+      if (!ZynWeb.started || ZynWeb.ended || ZynWeb.held || ZynWeb.scheduled) return;
       ZynWeb.scheduled = true;
       if (ZynWeb.mode === 'continuous')
         ZynWeb.channel.port2.postMessage(0);
@@ -105,8 +106,8 @@ var LibraryZynWeb = {
     run: function() {
       ZynWeb.scheduled = false;
       var continuous = ZynWeb.mode === 'continuous';
+      ZynWeb.passes++;  // sounds are recorded with the number of passes begun
       var result = _zyn_web_pass(continuous ? 0 : 1);
-      ZynWeb.passes++;
       if (continuous && !ZynWeb.presentScheduled) {
         ZynWeb.presentScheduled = true;
         requestAnimationFrame(ZynWeb.present);
@@ -139,6 +140,12 @@ var LibraryZynWeb = {
 
     // The information sound: two short rising sine tones; the default sound:
     // one lower, rounder tone.
+    // One pass as the loop runs it, for a test page's test.
+    testPass: function() {
+      ZynWeb.passes++;
+      return _zyn_web_pass(1);
+    },
+
     tone: function(type) {
       var ctx = ZynWeb.audio;
       if (!ctx || ctx.state !== 'running') return;
@@ -158,6 +165,15 @@ var LibraryZynWeb = {
         osc.stop(end + 0.02);
       }
     },
+  },
+
+  // A test page started with ?hold=DAYS: the clock stands at DAYS from the
+  // start and no pass runs unless the test runs it (ZynWeb.testPass).
+  zyn_js_test_hold: function() {
+    var held = new URLSearchParams(location.search).get('hold');
+    if (held === null || held === '') return -1;
+    var days = Number(held);
+    return isFinite(days) && days >= 0 ? days : -1;
   },
 
   zyn_js_time_of_day_ms: function() {
@@ -360,6 +376,7 @@ var LibraryZynWeb = {
     window.addEventListener('keydown', unlock, true);
     ZynWeb.fitScale();
     document.body.dataset.state = 'running';
+    ZynWeb.started = true;
     ZynWeb.request();
   },
 
