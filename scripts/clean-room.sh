@@ -93,6 +93,11 @@ root=$work/root
 mkdir "$root"
 tar -C "$root" --numeric-owner -xpf "$pristine"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# A root made by mmdebstrap has no /etc/hosts: localhost must resolve for
+# the web tests (the browser's driver is reached at localhost).
+if ! grep -qsE '^[[:space:]]*127\.0\.0\.1[[:space:]].*\blocalhost\b' "$root/etc/hosts"; then
+  printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >>"$root/etc/hosts"
+fi
 mkdir "$root/src"
 git -C "$repo" archive --format=tar HEAD | tar -C "$root/src" -xf -
 say "root ready in $((SECONDS - started)) s; running: $* (tree at $(git -C "$repo" rev-parse --short HEAD))"

@@ -414,7 +414,8 @@ def start_driver(args, scale=1):
     options = webdriver.ChromeOptions()
     options.binary_location = args.chromium
     for a in ['--headless=new', '--window-size=1000,900', '--force-device-scale-factor=%d' % scale,
-              '--autoplay-policy=no-user-gesture-required', '--disable-gpu', '--hide-scrollbars']:
+              '--autoplay-policy=no-user-gesture-required', '--disable-gpu', '--hide-scrollbars',
+              '--disable-dev-shm-usage']:
         options.add_argument(a)
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')  # Chromium's sandbox refuses to run as root
