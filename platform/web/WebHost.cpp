@@ -578,5 +578,10 @@ EMSCRIPTEN_KEEPALIVE void zyn_web_close(int id) {
 EMSCRIPTEN_KEEPALIVE void zyn_web_test_hold_clock(double days) {
     if (THostCore* core = THostCore::Current()) core->Clock().Hold(days);
 }
+
+EMSCRIPTEN_KEEPALIVE double zyn_web_test_now() {
+    THostCore* core = THostCore::Current();
+    return core ? core->Clock().Now() : -1.0;
+}
 #endif
 }

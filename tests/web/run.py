@@ -382,6 +382,53 @@ class Runner:
         self.check('orbix3 error ends the program', after['passes'] == state['passes'],
                    '%d passes after the error (none more)' % (after['passes'] - state['passes']))
 
+    def loops(self):
+        """Unheld, the page runs by itself: one pass per display refresh by
+        default; with ?loop=continuous many more, while a timer of the page
+        still fires at once between them."""
+        rates = {}
+        for mode in ('', 'continuous'):
+            self.driver.get(self.page.base + '/orbix3.html' + ('?loop=' + mode if mode else ''))
+            while not self.driver.execute_script('return document.body.dataset.state || ""'):
+                time.sleep(0.05)
+            time.sleep(0.3)
+            rates[mode] = self.driver.execute_async_script(
+                'const done = arguments[arguments.length - 1], W = Module.zynWeb;'
+                'const p0 = W.passes, t0 = performance.now();'
+                'setTimeout(() => done([(W.passes - p0) * 1000 / (performance.now() - t0)]), 1000);')[0]
+            if mode:
+                late = self.driver.execute_async_script(
+                    'const done = arguments[arguments.length - 1], t0 = performance.now();'
+                    'setTimeout(() => done(performance.now() - t0), 0);')
+        self.check('orbix3 frame loop', 20 <= rates[''] <= 250,
+                   '%.0f passes a second on requestAnimationFrame' % rates[''])
+        self.check('orbix3 continuous loop', rates['continuous'] > 2 * rates[''] and late < 50,
+                   '%.0f passes a second; a timer of the page fired after %.1f ms' % (rates['continuous'], late))
+
+    def midnight(self):
+        """The clock counts on past midnight, as the desktop's does: a page
+        started at 23:59:59.8 local time reads more than one day a moment
+        later."""
+        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': r'''
+            (() => {
+              const RealDate = Date, real0 = RealDate.now();
+              const base = new RealDate(2027, 0, 2, 23, 59, 59, 800).getTime();
+              Date = class extends RealDate {
+                constructor(...a) { if (a.length) super(...a); else super(base + (RealDate.now() - real0)); }
+                static now() { return base + (RealDate.now() - real0); }
+              };
+            })();'''})
+        self.driver.get(self.page.base + '/orbix3.html')
+        while not self.driver.execute_script('return document.body.dataset.state || ""'):
+            time.sleep(0.05)
+        start = self.driver.execute_script('return Module._zyn_web_test_now();')
+        time.sleep(0.6)
+        later = self.driver.execute_script('return Module._zyn_web_test_now();')
+        passes = self.driver.execute_script('return Module.zynWeb.passes;')
+        seconds = (later - start) * 86400
+        self.check('orbix3 clock past midnight', start < 1.0 < later and 0.4 < seconds < 2 and passes > 10,
+                   'read %.9f, then %.9f (%.2f s later), %d passes' % (start, later, seconds, passes))
+
     def crisp(self, driver2, base):
         """At a device pixel ratio of 2 every stage pixel is a 2 by 2 block of
         one colour on the screen."""
@@ -453,6 +500,8 @@ def main():
             runner.real_input()
             runner.keyboard()
             runner.error()
+            runner.loops()
+            runner.midnight()
             driver2 = start_driver(args, scale=2)
             try:
                 runner.crisp(driver2, base)
