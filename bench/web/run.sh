@@ -22,7 +22,7 @@ cmake --build build-bench-web-simd -j"$jobs"
   echo
   echo "Made by \`bash bench/web/run.sh\` on $(date -u +%Y-%m-%d), $(nproc) cores of" \
        "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), Chromium $(chromium --version 2>/dev/null | awk '{print $2}')," \
-       "emscripten $(emcc --version | head -n1 | awk '{print $NF}' | tr -d '()')."
+       "emscripten $(emcc --version | head -n1 | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -n1)."
   echo
   /usr/bin/python3 bench/web/bench.py --snapshot build-bench-web/tools/snapshot \
     --replay build-bench-web/bench/zyn_bench_replay --web build-bench-web-wasm --web-simd build-bench-web-simd
