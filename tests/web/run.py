@@ -382,6 +382,30 @@ class Runner:
         self.check('orbix3 error ends the program', after['passes'] == state['passes'],
                    '%d passes after the error (none more)' % (after['passes'] - state['passes']))
 
+    def uploads(self):
+        """A pass uploads only the rectangles the kit reports: after the
+        first frame, far less than the whole stage each frame."""
+        ref = self.reference('orbix3-uploads', 'orbix3', ['--seconds', '2'])
+        self.page.open('orbix3')
+        self.driver.execute_script(
+            'window.zynUploaded = [];'
+            'const put = CanvasRenderingContext2D.prototype.putImageData;'
+            'CanvasRenderingContext2D.prototype.putImageData = function(img, dx, dy, x, y, w, h) {'
+            '  window.zynUploaded.push(w === undefined ? img.width * img.height : w * h);'
+            '  return put.apply(this, arguments); };')
+        lines = ref.replayed()
+        self.page.replay(lines[:2])  # the first frame: all of the stage
+        first = sum(self.driver.execute_script('const a = window.zynUploaded; window.zynUploaded = []; return a;'))
+        self.page.replay(lines[2:])
+        later = self.driver.execute_script('return window.zynUploaded;')
+        frames = ref.frames - 1
+        per_frame = sum(later) / frames
+        diff, total = self.compare(ref)
+        self.check('orbix3 uploads only changed areas', first == 400 * 400 and per_frame < 0.1 * first and
+                   diff == 0,
+                   'first frame %d pixels, then %.0f a frame on average over %d frames; the picture %d of %d '
+                   'off' % (first, per_frame, frames, diff, total))
+
     def loops(self):
         """Unheld, the page runs by itself: one pass per display refresh by
         default; with ?loop=continuous many more, while a timer of the page
@@ -500,6 +524,7 @@ def main():
             runner.real_input()
             runner.keyboard()
             runner.error()
+            runner.uploads()
             runner.loops()
             runner.midnight()
             driver2 = start_driver(args, scale=2)
