@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
         form = Untdemo3::Form1;
     }
     desk::TControl* stage = dynamic_cast<desk::TControl*>(form->FindComponent("ZynSpriteBgr1"));
+    // Timed as the page is: one span from the first timed pass to the end.
     using TClock = std::chrono::steady_clock;
-    TClock::duration spent{};
-    long passes = 0, timed = 0;
+    TClock::time_point t0{};
+    long passes = 0;
     for (const TLine& l : lines) {
         if (l.Op == "time") {
             host.SetTime(l.Days);
@@ -79,16 +80,13 @@ int main(int argc, char** argv) {
         } else if (l.Op == "up") {
             host.MouseUp(*stage, desk::TMouseButton::mbLeft, l.X, l.Y);
         } else if (l.Op == "pass") {
-            const TClock::time_point t0 = TClock::now();
+            if (passes++ == first) t0 = TClock::now();
             host.Idle();
-            const TClock::time_point t1 = TClock::now();
-            if (passes++ >= first) {
-                spent += t1 - t0;
-                ++timed;
-            }
         }
     }
-    const double ns = timed ? std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(timed) : 0;
+    const TClock::time_point t1 = TClock::now();
+    const long timed = passes - first;
+    const double ns = timed > 0 ? std::chrono::duration<double, std::nano>(t1 - t0).count() / static_cast<double>(timed) : 0;
     std::printf("%ld %.1f\n", timed, ns);
     return host.Errors().empty() ? 0 : 1;
 }

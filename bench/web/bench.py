@@ -29,21 +29,22 @@ import run as webtest  # noqa: E402
 TIMED_JS = r'''
 const lines = arguments[0], first = arguments[1], upload = arguments[2];
 const W = Module.zynWeb;
-let passes = 0, spent = 0;
+// The page's timer is coarse (a tenth of a millisecond without cross-origin
+// isolation): the timed passes are measured as one span.
+let passes = 0, t0 = 0;
 for (const [op, a] of lines) {
   if (op === 'time') {
     Module._zyn_web_test_hold_clock(Number(a));
   } else if (op === 'click') {
     document.querySelector('[data-name="' + a + '"]').click();
   } else if (op === 'pass') {
-    const t0 = performance.now();
+    if (passes++ === first) t0 = performance.now();
     W.passes++;
     Module._zyn_web_pass(upload);
-    const t1 = performance.now();
-    if (passes++ >= first) spent += t1 - t0;
   }
 }
-return [passes - first, spent * 1e6 / (passes - first)];
+const t1 = performance.now();
+return [passes - first, (t1 - t0) * 1e6 / (passes - first)];
 '''
 
 
