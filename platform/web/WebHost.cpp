@@ -66,6 +66,15 @@ std::string ShownCaption(const std::string& caption) {
     return out;
 }
 
+TRect Union(const TRect& a, const TRect& b) {
+    return TRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
+}
+
+long long Area(const TRect& r) {
+    return static_cast<long long>(r.right - r.left) * static_cast<long long>(r.bottom - r.top);
+}
+
 int RgbOrMinus(TColor color) {
     try {
         return static_cast<int>(ColorToRGB(color));
@@ -225,13 +234,24 @@ void THostCore::MarkDirty(TLink& link, const TRect& area) {
         r.right = Range16(r.right - link.pictureLeft);
         r.top = Range16(r.top - link.pictureTop);
         r.bottom = Range16(r.bottom - link.pictureTop);
-        if (link.dirtyCount < TLink::kMaxDirty) {
+        // A sprite's old and new rectangles mostly overlap: one that covers
+        // no more than the two together takes the place of both, so that the
+        // shared part is converted and uploaded once.
+        bool merged = false;
+        for (int i = 0; i < link.dirtyCount && !merged; ++i) {
+            TRect& e = link.dirtyRects[i];
+            const TRect u = Union(e, r);
+            merged = Area(u) <= Area(e) + Area(r);
+            if (merged) e = u;
+        }
+        if (merged) {
+            // taken in
+        } else if (link.dirtyCount < TLink::kMaxDirty) {
             link.dirtyRects[link.dirtyCount++] = r;
         } else {
             // Full: the last slot grows to hold this one too.
             TRect& last = link.dirtyRects[TLink::kMaxDirty - 1];
-            last = TRect{std::min(last.left, r.left), std::min(last.top, r.top), std::max(last.right, r.right),
-                         std::max(last.bottom, r.bottom)};
+            last = Union(last, r);
         }
     }
     if (!link.dirtyListed) {
