@@ -271,7 +271,7 @@ THostCore::TLink& THostCore::NewLink(TControl& control, TKind kind) {
     link->kind = kind;
     control.HostLink = link.get();
     links_.push_back(std::move(link));
-    if (kind == TKind::Image) dirty_.reserve(dirty_.size() + 1 + images_++);
+    if (kind == TKind::Image) dirty_.reserve(static_cast<std::size_t>(++images_));  // MarkDirty never allocates
     return *links_.back();
 }
 

@@ -243,6 +243,10 @@ var LibraryZynWeb = {
     ZynWeb.elements[id] = el;
     var parentEl = ZynWeb.elements[parent];
     if (kind !== 0 && parentEl) parentEl.appendChild(el);
+    if (kind === 2) {  // a screen reader names the picture after its form
+      var form = el.closest('.zyn-form');
+      if (form && form.getAttribute('aria-label')) el.zynCanvas.setAttribute('aria-label', form.getAttribute('aria-label'));
+    }
   },
 
   zyn_js_remove: function(id) {

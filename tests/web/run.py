@@ -343,6 +343,16 @@ class Runner:
             '.sort((a, b) => a.tabIndex - b.tabIndex).map(b => b.textContent);')
         self.check('orbix3 tab order', order == ['Super Nova', 'Rocket', 'Restart'],
                    'buttons in tab order: %s' % order)
+        # What a screen reader meets: real buttons and text, a named picture.
+        seen = self.driver.execute_script(
+            'return [document.querySelector(".zyn-form").getAttribute("aria-label"),'
+            ' document.querySelector(".zyn-image canvas").getAttribute("role"),'
+            ' document.querySelector(".zyn-image canvas").getAttribute("aria-label"),'
+            ' [...document.querySelectorAll(".zyn-label")].map(l => l.textContent)];')
+        self.check('orbix3 accessible names', seen[:3] == ['Orbix3', 'img', 'Orbix3'] and
+                   seen[3] == ['Tray Drag Comet or Rocket with Mouse (Left Button)',
+                               'Check that comet tail is not making Colision sound'],
+                   'form %r, picture %s %r, labels %s' % tuple(seen))
         ref = self.reference('orbix3-key', 'orbix3', ['--click', 'Button2', '--at', '0.02', '--seconds', '2'])
         lines = ref.replayed()
         click = next(i for i, line in enumerate(lines) if line[0] == 'click')
