@@ -353,6 +353,13 @@ class Runner:
                    seen[3] == ['Tray Drag Comet or Rocket with Mouse (Left Button)',
                                'Check that comet tail is not making Colision sound'],
                    'form %r, picture %s %r, labels %s' % tuple(seen))
+        # At the form's places, in the form's font.
+        placed = self.driver.execute_script(
+            'return [...document.querySelectorAll("button.zyn-button")].map(b => [b.dataset.name, b.offsetLeft,'
+            ' b.offsetTop, b.offsetWidth, b.offsetHeight, getComputedStyle(b).fontSize]);')
+        want = [['Button1', 144, 416, 89, 33, '13px'], ['Button2', 240, 416, 89, 33, '13px'],
+                ['Button3', 48, 416, 89, 33, '13px']]
+        self.check('orbix3 buttons at their places', sorted(placed) == want, 'buttons %s' % sorted(placed))
         ref = self.reference('orbix3-key', 'orbix3', ['--click', 'Button2', '--at', '0.02', '--seconds', '2'])
         lines = ref.replayed()
         click = next(i for i, line in enumerate(lines) if line[0] == 'click')
@@ -490,11 +497,29 @@ class Runner:
                    'ratio %s: %d of %d screen pixels differ from the stage pixels scaled by 2' %
                    (ratio, diff, (400 * k) ** 2))
 
+    def fractional(self, driver3, base):
+        """At a device pixel ratio of 1.5 the form is shown at 2 device pixels
+        a pixel (scaled by 4/3), and a drag still lands on the stage pixels
+        it is meant for."""
+        page = Page(driver3, base)
+        ref = self.reference('orbix3-drag-scaled', 'orbix3',
+                             ['--drag', '157,395-250,150', '--at', '2', '--for', '0.5', '--seconds', '3'])
+        page.open('orbix3')
+        page.replay(ref.replayed())
+        shown = driver3.execute_script(
+            'const r = document.querySelector(".zyn-image canvas").getBoundingClientRect();'
+            'return [r.width, window.devicePixelRatio];')
+        width, height, rgba = page.pixels()
+        diff = differing(read_png(ref.picture), width, height, rgba)
+        self.check('orbix3 drag at ratio 1.5', abs(shown[0] * shown[1] - 800) < 0.5 and diff == 0,
+                   'stage shown %.1f CSS pixels wide at ratio %s; %d of %d pixels differ after the drag' %
+                   (shown[0], shown[1], diff, width * height))
 
-def start_driver(args, scale=1):
+
+def start_driver(args, scale=1.0):
     options = webdriver.ChromeOptions()
     options.binary_location = args.chromium
-    for a in ['--headless=new', '--window-size=1000,900', '--force-device-scale-factor=%d' % scale,
+    for a in ['--headless=new', '--window-size=1000,900', '--force-device-scale-factor=%g' % scale,
               '--autoplay-policy=no-user-gesture-required', '--disable-gpu', '--hide-scrollbars',
               '--disable-dev-shm-usage']:
         options.add_argument(a)
@@ -542,6 +567,11 @@ def main():
                 runner.crisp(driver2, base)
             finally:
                 driver2.quit()
+            driver3 = start_driver(args, scale=1.5)
+            try:
+                runner.fractional(driver3, base)
+            finally:
+                driver3.quit()
         finally:
             driver.quit()
             server.shutdown()
