@@ -37,6 +37,20 @@ macro(zyn_require_pkgconfig prefix module package)
   endif()
 endmacro()
 
+if(EMSCRIPTEN)
+  # The web build: Debian's emscripten, its own system libraries and
+  # stb_image for PNG (platform/CMakeLists.txt); nothing else is looked for.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+    message(FATAL_ERROR "emscripten's Clang ${CMAKE_CXX_COMPILER_VERSION} is too old: the web build needs "
+                        "Clang 14 (Debian 12's emscripten 3.1.6)")
+  endif()
+  if(ZYN_TESTS)
+    message(STATUS "Building the web pages ORBIX2 and ORBIX3 (platform/web) and their test pages")
+  else()
+    message(STATUS "Building the web pages ORBIX2 and ORBIX3 (platform/web)")
+  endif()
+  return()
+endif()
 zyn_require(PNG libpng-dev)
 # The snapshot tool's animated PNGs.
 zyn_require(ZLIB zlib1g-dev)

@@ -99,6 +99,11 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 # runs, so that a command can tell what an install brings onto a new root
 # (scripts/package-check.sh --deb does).
 cp -p "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/status.new-root"
+# A root made by mmdebstrap has no /etc/hosts: localhost must resolve for
+# the web tests (the browser's driver is reached at localhost).
+if ! grep -qsE '^[[:space:]]*127\.0\.0\.1[[:space:]].*\blocalhost\b' "$root/etc/hosts"; then
+  printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >>"$root/etc/hosts"
+fi
 mkdir "$root/src"
 git -C "$repo" archive --format=tar HEAD | tar -C "$root/src" -xf -
 say "root ready in $((SECONDS - started)) s; running: $* (tree at $(git -C "$repo" rev-parse --short HEAD))"

@@ -9,10 +9,13 @@
 # every option it depends on, so nothing left in a cache by another command
 # changes what is built.
 #
-# Closes with "Summary: N passed, M failed" over the tests of both runs, the
-# fuzz slice, the API reference, the package check and the demo on a virtual
-# display counting as one more each; a step that cannot build counts as a
-# failure. Exits non-zero when anything failed.
+# Then builds the web pages with emscripten (build-test-web) and tests them in
+# headless Chromium against the headless host.
+#
+# Closes with "Summary: N passed, M failed" over the tests of both runs and
+# the web pages' cases, the fuzz slice, the API reference, the package check
+# and the demo on a virtual display counting as one more each; a step that
+# cannot build counts as a failure. Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # JOBS in the environment sets the parallel build and test jobs (default: one per core).
@@ -20,8 +23,9 @@ jobs=${JOBS:-$(nproc)}
 
 # Clang with its sanitizer runtime and symbolizer: the packages of the same
 # (default) Clang version, not pinned to one; Doxygen and Graphviz for the
-# API reference.
-scripts/deps.sh clang libclang-rt-dev llvm doxygen graphviz
+# API reference. The web stage: Debian's emscripten, Chromium with its
+# WebDriver, and Selenium's Python bindings.
+scripts/deps.sh clang libclang-rt-dev llvm doxygen graphviz emscripten chromium chromium-driver python3-selenium
 
 scratch=$(mktemp -d)
 runtime_made=
@@ -115,6 +119,32 @@ else
   failures+=("API reference")
 fi
 echo "== API reference: done $(elapsed "$start")"
+
+# The web pages in Chromium: built with emscripten, each scenario compared
+# pixel for pixel and sound for sound with the headless host's run of the
+# normal build's snapshot tool; each case of tests/web/run.py counts.
+echo "== Web pages (emscripten, Chromium)"
+start=$SECONDS
+if emcmake cmake -S . -B build-test-web -DZYN_TESTS=ON -DZYN_WERROR=ON &&
+   cmake --build build-test-web -j"$jobs"; then
+  /usr/bin/python3 tests/web/run.py --pages build-test-web/web-test --snapshot build-test/tools/snapshot 2>&1 |
+    tee "$scratch/web.log" || true
+  line=$(grep -E '^web tests: [0-9]+ passed, [0-9]+ failed' "$scratch/web.log" | tail -n 1 || true)
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))
+    failures+=("web pages: the browser tests did not finish")
+  else
+    p=$(sed -E 's/^web tests: ([0-9]+) passed.*/\1/' <<<"$line")
+    f=$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")
+    passed=$((passed + p))
+    failed=$((failed + f))
+    [ "$f" -eq 0 ] || failures+=("web pages: $f of $((p + f)) cases")
+  fi
+else
+  failed=$((failed + 1))
+  failures+=("web pages: build")
+fi
+echo "== web pages: done $(elapsed "$start")"
 
 # The kit as a library: installed to a prefix, with the example program and a
 # consumer of its own built against it on their own, as a subdirectory, through

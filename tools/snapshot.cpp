@@ -6,6 +6,7 @@
 //     snapshot orbix2 --seconds 45 --window --out window.png
 //     snapshot orbix3 --click Button2 --at 1 --drag 200,420-120,300 --at 3 --for 0.5 --seconds 4 --out drag.png
 //     snapshot orbix3 --click Button2 --at 0.5 --from 0 --seconds 5 --every 50 --apng orbix3.png
+//     snapshot orbix3 --click Button1 --at 1 --seconds 20 --out nova.png --trace nova.txt
 //
 // The program starts with the clock at a time of day (--start, noon unless
 // given) and runs frames at a fixed step (--step, 20 ms) until --seconds have
@@ -16,7 +17,8 @@
 // of the window with --window. With --apng the tool also takes that picture
 // every --every milliseconds from --from seconds on, up to --seconds, and
 // writes them as one animated PNG; frames run at those times too, besides the
-// --step ones. Exit code 0, 1 when the program raised an error (its text is
+// --step ones. With --trace the run is also written as text, for another host
+// to replay (tests/web). Exit code 0, 1 when the program raised an error (its text is
 // printed), 2 for a wrong command line.
 #include "desk/HeadlessHost.h"
 #include "Untdemo2.h"
@@ -118,6 +120,7 @@ struct TOptions {
     std::string Apng;
     double FromSeconds = 0.0;
     double EverySeconds = 0.05;
+    std::string Trace;
     std::vector<TAction> Actions;
 };
 
@@ -173,6 +176,9 @@ void PrintUsage(std::ostream& os) {
           "  --window          the whole window's client area instead of the stage\n"
           "  --apng FILE       also an animated PNG of the pictures from --from S (default 0)\n"
           "                    to --seconds, one every --every MS (default 50)\n"
+          "  --trace FILE      the run as text, one line each, in the order they happened:\n"
+          "                    the clock set (time DAYS), input (click NAME, down|move|up X Y),\n"
+          "                    an idle pass (pass) and a sound (beep TYPE)\n"
           "actions (each may be followed by --at S, seconds after the start; default 0):\n"
           "  --click NAME      click the button NAME\n"
           "  --down X,Y | --move X,Y | --up X,Y   left mouse button on the stage\n"
@@ -207,6 +213,8 @@ TOptions ParseArgs(int argc, char** argv) {
             if (o.StepSeconds <= 0) throw EUsage("--step must be positive");
         } else if (arg == "--out") {
             o.Out = value();
+        } else if (arg == "--trace") {
+            o.Trace = value();
         } else if (arg == "--window") {
             o.Window = true;
         } else if (arg == "--apng") {
@@ -277,6 +285,49 @@ zyn::TZynSpriteBgr* FindStage(const desk::TComponent& owner) {
     return nullptr;
 }
 
+/// The run as text (--trace): what another host replays to reach the same
+/// pictures. Clock readings are written with enough digits to read back to
+/// the same double.
+class TTrace {
+public:
+    explicit TTrace(const std::string& path) {
+        if (path.empty()) return;
+        file_ = std::fopen(path.c_str(), "w");
+        if (!file_) throw std::runtime_error("cannot write " + path);
+    }
+    ~TTrace() {
+        if (file_) std::fclose(file_);
+    }
+    TTrace(const TTrace&) = delete;
+    TTrace& operator=(const TTrace&) = delete;
+
+    void Time(double days) {
+        if (file_) std::fprintf(file_, "time %.17g\n", days);
+    }
+    void Pass() {
+        if (file_) std::fputs("pass\n", file_);
+    }
+    void Step(const TStep& step) {
+        if (!file_) return;
+        switch (step.Kind) {
+        case TKind::Click: std::fprintf(file_, "click %s\n", step.Target.c_str()); break;
+        case TKind::Down: std::fprintf(file_, "down %d %d\n", step.Point.x, step.Point.y); break;
+        case TKind::Move: std::fprintf(file_, "move %d %d\n", step.Point.x, step.Point.y); break;
+        case TKind::Up: std::fprintf(file_, "up %d %d\n", step.Point.x, step.Point.y); break;
+        case TKind::Drag: break;
+        }
+    }
+    /// The sounds played since the last call.
+    void Beeps(const desk::THeadlessHost& host) {
+        for (; beeps_ < host.Beeps().size(); ++beeps_)
+            if (file_) std::fprintf(file_, "beep %u\n", host.Beeps()[beeps_]);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::size_t beeps_ = 0;
+};
+
 void Apply(desk::THeadlessHost& host, desk::TForm& form, zyn::TZynSpriteBgr& stage, const TStep& step) {
     const desk::TPoint p = step.Point;
     switch (step.Kind) {
@@ -338,13 +389,21 @@ int Run(const TOptions& o) {
 
     const std::vector<TStep> steps = Steps(o);
     std::size_t next = 0;
+    TTrace trace(o.Trace);
     TAnimatedPng movie(static_cast<int>(std::lround(o.EverySeconds * 1000)));
     for (const TFrameTime& frame : FrameTimes(o)) {
         if (!host.Errors().empty()) break;
         const double t = frame.Seconds;
         host.SetTime(o.StartDays + t * kSecond);
-        for (; next < steps.size() && steps[next].At <= t + 1e-9; ++next) Apply(host, *form, *stage, steps[next]);
+        trace.Time(host.Now());
+        for (; next < steps.size() && steps[next].At <= t + 1e-9; ++next) {
+            trace.Step(steps[next]);
+            Apply(host, *form, *stage, steps[next]);
+            trace.Beeps(host);
+        }
+        trace.Pass();
         host.Idle();
+        trace.Beeps(host);
         if (frame.Picture && host.Errors().empty()) movie.Add(picture());
     }
     for (const std::string& e : host.Errors()) std::cerr << "snapshot: the program raised: " << e << '\n';

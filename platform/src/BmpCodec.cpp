@@ -8,7 +8,7 @@
 
 #include "desk/Types.h"
 
-#include <stb/stb_image.h>
+#include <stb_image.h>
 
 #include <cstdlib>
 #include <limits>

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -75,6 +78,39 @@ TEST_F(SnapshotToolTest, MouseActionsChangeNothingInOrbix2) {
                       "--at 1.3 --up 10,10 --at 1.4 --seconds 2 --out \"" + dragged + "\""),
               0);
     EXPECT_TRUE(kittest::SamePixels(Load(plain), Load(dragged)));
+}
+
+// The trace (--trace) is what the web tests replay: every clock reading to the
+// last bit, each input before the pass it precedes, each sound after the pass
+// that played it.
+TEST_F(SnapshotToolTest, TraceHoldsEveryClockReadingInputAndSoundInOrder) {
+    const std::string out = OutFile("traced"), trace = ::testing::TempDir() + "orbix2_trace.txt";
+    ASSERT_EQ(RunTool("orbix2 --down 67,200 --at 1.2 --up 67,200 --at 1.21 --seconds 13 --out \"" + out +
+                      "\" --trace \"" + trace + "\""),
+              0);
+    Start(kNoon);
+    std::ifstream in(trace);
+    std::vector<std::string> expected, got;
+    const int frames = static_cast<int>(std::ceil(13 / 0.02 - 1e-9));
+    for (int k = 0; k <= frames; ++k) {
+        const double t = std::min(k * 0.02, 13.0);
+        host.SetTime(kNoon + t * kSecond);
+        char reading[64];
+        std::snprintf(reading, sizeof reading, "time %.17g", host.Now());
+        expected.emplace_back(reading);
+        if (k == 60) expected.emplace_back("down 67 200");
+        if (k == 61) expected.emplace_back("up 67 200");
+        const std::size_t before = host.Beeps().size();
+        expected.emplace_back("pass");
+        host.Idle();
+        for (std::size_t i = before; i < host.Beeps().size(); ++i)
+            expected.push_back("beep " + std::to_string(host.Beeps()[i]));
+    }
+    for (std::string line; std::getline(in, line);) got.push_back(line);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "beep 64"), 1) << "the first contact's sound, at about 12.6 s";
+    // Read back, each reading is the double the run used.
+    EXPECT_EQ(std::strtod(got[2].c_str() + 5, nullptr), kNoon + 0.02 * kSecond);
 }
 
 struct BadLine {

@@ -95,7 +95,9 @@ class ZYN_DESK_API THost {
 public:
     virtual ~THost() = default;
     /// Runs the message loop until the application terminates; returns the
-    /// exit code.
+    /// exit code. A host whose environment owns the loop (a web page) starts
+    /// it and returns at once (0, or the exit code when the application has
+    /// already ended); host and application must then outlive the caller.
     virtual int Run(TApplication& app) = 0;
     /// A control changed in a way the host shows.
     virtual void ControlChanged(TControl& control, TControlChange what, const TRect& area) = 0;

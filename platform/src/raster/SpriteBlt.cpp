@@ -44,11 +44,13 @@ constexpr SpriteWalkTable kSpriteWalksPlain{SpriteRows<std::uint32_t>, SpriteRow
 constexpr SpriteWalkTable kSpriteWalksAvx2{detail::SpriteRowsAvx2, SpriteRows<std::uint16_t>};
 #endif
 
+#if ZYN_RASTER_AVX2
 // ZYN_RASTER_BASELINE=1 (any value but empty or 0) keeps the portable walks.
 bool BaselineForced() {
     const char* v = std::getenv("ZYN_RASTER_BASELINE");
     return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
 }
+#endif
 
 // The table for this CPU, chosen on the first blit.
 const SpriteWalkTable& Walks() {
