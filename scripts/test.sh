@@ -13,8 +13,9 @@
 # headless Chromium against the headless host.
 #
 # Closes with "Summary: N passed, M failed" over the tests of both runs and
-# the web pages' cases, the fuzz slice, the API reference, the package check
-# and the demo on a virtual display counting as one more each; a step that
+# the web pages' cases, the fuzz slice, the API reference, the package check,
+# the demo on a virtual display and the served web pages counting as one more
+# each; a step that
 # cannot build counts as a failure. Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -172,6 +173,17 @@ else
   failures+=("demo")
 fi
 echo "== demo: done $(elapsed "$start")"
+
+# The README's web command: both pages built and served on this machine.
+echo "== Web pages served: bash scripts/web.sh"
+start=$SECONDS
+if JOBS=$jobs bash scripts/web-check.sh; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=("web.sh")
+fi
+echo "== web.sh: done $(elapsed "$start")"
 
 for f in "${failures[@]}"; do echo "FAILED: $f"; done
 echo "Summary: $passed passed, $failed failed"
