@@ -245,6 +245,9 @@ private:
     /// Called by a bound sprite's destructor, while the sprite is whole: notes
     /// where its picture lies and takes it out of the list.
     void Unlink(TZynSprite& Sprite);
+    /// Called when a bound sprite is attached to another stage: as Unlink,
+    /// and the sprite is off this stage's picture.
+    void Release(TZynSprite& Sprite);
     /// Notes the picture of a sprite that is being destroyed, so that it is
     /// taken off the stage: within a frame by that frame, otherwise by the next.
     void ForgetPicture(const TZynSprite& Sprite);
@@ -252,6 +255,8 @@ private:
     /// place is only emptied, so that the walks in progress keep their
     /// positions; the list closes up after the frame (CloseGaps).
     void DropFromList(const TZynSprite* Sprite);
+    /// Takes a sprite out of the mouse state.
+    void ForgetMouse(const TZynSprite* Sprite);
     /// Moves the sprites above empty places down, renumbered and restacked,
     /// and lowers the count and the mouse state's positions to match.
     void CloseGaps();
@@ -259,7 +264,17 @@ private:
     /// it was drawn in this frame: restores the area and redraws, in list
     /// order, the sprites drawn into it; the area is presented with the rest.
     void MendGoneArea();
+    /// After the list changed order or content, or a drawn sprite's pictures
+    /// changed, while the advance walk drew sprites: notes the areas of the drawn ones for MendGoneArea (which
+    /// redraws them in list order), and takes a sprite that was erased but
+    /// came to its place after its turn off the picture until the next frame.
+    void RedrawListed();
+    /// A drawn sprite's pictures are about to change (released or rebuilt):
+    /// during the advance walk its area is drawn again after the walk.
+    void PicturesChanged();
     void FlushGoneArea();
+    /// FlushGoneArea outside a frame, where an error has nobody to reach.
+    void FlushGoneAreaQuietly();
     /// Areas of destroyed sprites still to restore in the work buffer, and
     /// areas still to present, of destroyed sprites or of a frame an error
     /// ended (normalised unions; (0, 0, 0, 0) for none).
@@ -268,6 +283,12 @@ private:
     std::vector<TWatch> watched_;
     /// A sprite left the list during a frame; CloseGaps runs after it.
     bool gapsPending_ = false;
+    /// Moves on whenever CollectSprites replaces the list: a walk that calls
+    /// the program's code ends when it has moved.
+    std::uint64_t listGeneration_ = 0;
+    /// The advance walk runs; a list change meanwhile sets redrawListed_.
+    bool advancing_ = false;
+    bool redrawListed_ = false;
     bool building_ = false;
     /// The stage's own part of an idle pass runs (buffers, frame, rate).
     bool inPass_ = false;
