@@ -137,11 +137,22 @@ public:
     /// 1 x 1, AutoSize, running, mouse handlers bound, opaque, idle hook
     /// installed (the previous handler saved in BgrSavedIdle).
     explicit TZynSpriteBgr(desk::TComponent* Owner);
-    /// Takes the stage out of the idle chain (the installed stage puts
-    /// BgrSavedIdle back as the application's idle handler; a stage that
-    /// another one saved hands BgrSavedIdle to that one), frees the bitmaps
-    /// and unbinds the sprites bound to it. Allowed from any of the program's
-    /// code that the stage's own frame runs.
+    /// Takes the stage out of the idle chain, frees the bitmaps and unbinds
+    /// the sprites bound to it (each then reads SprBgr null and SprOnStage
+    /// false). Allowed from any of the program's code that the stage's own
+    /// frame runs.
+    ///
+    /// The idle chain (a change from the original behaviour, which always put
+    /// BgrSavedIdle back as the application's idle handler):
+    /// - the installed stage (the application's OnIdle is its handler) puts
+    ///   BgrSavedIdle back as the application's idle handler;
+    /// - a stage that another stage saved hands BgrSavedIdle to that stage,
+    ///   which calls it from then on;
+    /// - any other stage takes only itself out of the chain: a handler of the
+    ///   program's installed above it stays installed, and the copy of this
+    ///   stage's handler that it calls passes each call on to BgrSavedIdle.
+    /// So stages may go in any order, and a program's own handler is never
+    /// replaced behind its back (docs/BEHAVIOUR.md).
     ~TZynSpriteBgr() override;
 
     /// Sizes and fills the off-screen bitmaps from Picture, collects the
@@ -149,7 +160,13 @@ public:
     /// pass, erase or present); a call from within BgrOnReady does nothing.
     void BuildBuffers();
     /// Fills the list from the sprites `Container` owns, in their order (at
-    /// most 100; none when the container owns two or more stages).
+    /// most 100; none when the container owns two or more stages; none for a
+    /// null container). Each listed sprite is attached to this stage (taken
+    /// off any other stage); a sprite that leaves the list stays bound here
+    /// and is taken off the stage picture (by the next frame, or at once when
+    /// the list is now empty). Allowed from any of the program's code, also
+    /// inside a frame: the collision pass then ends, the advance walk goes on
+    /// over the new list, and the next frame draws the whole new list.
     void CollectSprites(desk::TComponent* Container);
     /// Exchanges the sprites at positions A and B (both 1..BgrSpriteCount,
     /// different; otherwise nothing changes).
