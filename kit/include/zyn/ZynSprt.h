@@ -79,7 +79,9 @@ public:
     /// The first-use preparation (EnsureReady) has run.
     bool SprReady = false;
     /// The sprite is part of the stage picture: a frame drew it and no frame
-    /// has removed it since.
+    /// has removed it since. False again as soon as it leaves the stage's
+    /// picture otherwise: its stage's list let it go (CollectSprites), it was
+    /// attached to another stage, or its stage was destroyed.
     bool SprOnStage = false;
     /// The sprite's image lies in the stage's work buffer at SprDrawRect.
     bool SprDrawn = false;
