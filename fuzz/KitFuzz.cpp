@@ -16,6 +16,10 @@
 // stages at once on forms of their own, constructed and destroyed in any order,
 // with handlers of the program's (chaining by hand) installed and removed
 // between them; ready procedures that destroy a stage or run a nested pass.
+// CollectSprites (from the stage's own parent, another place's form, or none;
+// also followed by destroying a sprite) and AttachToBgr (to the sprite's own
+// stage or another place's) run between frames and from every kind of
+// callback, path function and ready procedure.
 //
 // After every operation every stage's list must be consistent; after every
 // idle pass that ran to its end every program handler in the chain has been
@@ -170,6 +174,8 @@ struct TScene {
     double nestedSeconds = 0.02;
     desk::Word position = 1;
     bool hideInPath = false;
+    int collectFrom = 0;          // CollectSprites: 0 the stage's parent, 1 the form of targetPlace, 2 none
+    bool attachElsewhere = false;  // AttachToBgr: the stage of targetPlace, else that of the sprite's form
     int created = 0;
 
     TPlace& Here() { return *places[current]; }
@@ -200,6 +206,38 @@ struct TScene {
     }
     zyn::TZynSpriteBgr* TargetStage() {
         return targetPlace < places.size() ? places[targetPlace]->stage : nullptr;
+    }
+    /// The stage of the form that owns the sprite, or null.
+    zyn::TZynSpriteBgr* OwnStage(const TZynSprite* s) {
+        for (auto& place : places)
+            if (std::find(place->sprites.begin(), place->sprites.end(), s) != place->sprites.end()) return place->stage;
+        return nullptr;
+    }
+    /// CollectSprites on `stage` from the container the script chose. The
+    /// stage and every stage a collected sprite was bound to change.
+    void Collect(zyn::TZynSpriteBgr* stage) {
+        if (!stage) return;
+        desk::TComponent* from = nullptr;
+        if (collectFrom == 0)
+            from = stage->Parent();
+        else if (collectFrom == 1 && targetPlace < places.size())
+            from = places[targetPlace]->form.get();
+        Trace("  %s CollectSprites(%s)\n", stage->Name.c_str(),
+              collectFrom == 0 ? "its parent" : from ? "another form" : "null");
+        TouchStage(stage);
+        for (int i = 0; from && i < from->ComponentCount(); ++i)
+            if (const auto* sprite = dynamic_cast<const TZynSprite*>(from->Components(i))) Touch(sprite);
+        stage->CollectSprites(from);
+    }
+    /// AttachToBgr to the stage of the sprite's own form or, as the script
+    /// chose, to the stage of place targetPlace.
+    void Attach(TZynSprite* s) {
+        if (!s) return;
+        zyn::TZynSpriteBgr* to = attachElsewhere ? TargetStage() : OwnStage(s);
+        if (!to) return;
+        Trace("  %s AttachToBgr(%s)\n", s->Name.c_str(), to->Name.c_str());
+        Touch(s);
+        s->AttachToBgr(to);
     }
     TZynSprite* AddSprite(TPlace& place, FuzzedDataProvider& in) {
         auto* s = new TZynSprite(place.form.get());  // the form owns it
@@ -284,8 +322,22 @@ TPoint PathNested(double) {
     NestedPass();
     return g->point;
 }
-constexpr std::array<zyn::TSprPathFunc, 8> kPaths = {nullptr,     PathFixed,   PathOrbit,        PathScaling,
-                                                     PathThrow,   PathDestroy, PathDestroyStage, PathNested};
+TPoint PathCollect(double) {
+    g->Collect(g->target ? g->target->SprBgr : g->TargetStage());
+    return g->point;
+}
+TPoint PathCollectAndDestroy(double) {
+    g->Collect(g->target ? g->target->SprBgr : g->TargetStage());
+    if (g->target) g->Destroy(g->target);
+    return g->point;
+}
+TPoint PathAttach(double) {
+    g->Attach(g->target);
+    return g->point;
+}
+constexpr std::array<zyn::TSprPathFunc, 11> kPaths = {
+    nullptr,          PathFixed,  PathOrbit,   PathScaling,           PathThrow, PathDestroy,
+    PathDestroyStage, PathNested, PathCollect, PathCollectAndDestroy, PathAttach};
 
 void CollSwap(TZynSprite* other, double) {
     if (!other->SprBgr) return;
@@ -310,9 +362,15 @@ void CollDestroyTarget(TZynSprite*, double) {
 void CollDestroyOwnStage(TZynSprite* other, double) { g->DestroyStage(other->SprBgr); }
 void CollDestroyStage(TZynSprite*, double) { g->DestroyStage(g->TargetStage()); }
 void CollNested(TZynSprite*, double) { NestedPass(); }
-constexpr std::array<zyn::TSprCollisionProc, 10> kCollisions = {
-    nullptr,     CollSwap,          CollRemove,          CollToTop,        CollThrow,
-    CollDestroy, CollDestroyTarget, CollDestroyOwnStage, CollDestroyStage, CollNested};
+void CollCollect(TZynSprite* other, double) { g->Collect(other->SprBgr); }
+void CollCollectAndDestroy(TZynSprite* other, double) {
+    g->Collect(other->SprBgr);
+    if (g->target) g->Destroy(g->target);
+}
+void CollAttach(TZynSprite* other, double) { g->Attach(other); }
+constexpr std::array<zyn::TSprCollisionProc, 13> kCollisions = {
+    nullptr,          CollSwap,   CollRemove,  CollToTop,             CollThrow,  CollDestroy, CollDestroyTarget,
+    CollDestroyOwnStage, CollDestroyStage, CollNested, CollCollect, CollCollectAndDestroy, CollAttach};
 
 void TimeBeep(double) { desk::MessageBeep(desk::MB_ICONASTERISK); }
 void TimeShow(double) {
@@ -335,13 +393,22 @@ void TimeDestroyTargetsStage(double) {
 }
 void TimeDestroyStage(double) { g->DestroyStage(g->TargetStage()); }
 void TimeNested(double) { NestedPass(); }
-constexpr std::array<zyn::TSprTimeProc, 9> kTimeProcs = {nullptr,  TimeBeep, TimeShow,
-                                                         TimeThrow, TimeDestroy, TimeSwap,
-                                                         TimeDestroyTargetsStage, TimeDestroyStage, TimeNested};
+void TimeCollect(double) { g->Collect(g->TargetStage()); }
+void TimeCollectAndDestroy(double) {
+    g->Collect(g->target ? g->target->SprBgr : g->TargetStage());
+    if (g->target) g->Destroy(g->target);
+}
+void TimeAttach(double) { g->Attach(g->target); }
+constexpr std::array<zyn::TSprTimeProc, 12> kTimeProcs = {
+    nullptr,    TimeBeep,   TimeShow,    TimeThrow,   TimeDestroy,           TimeSwap,
+    TimeDestroyTargetsStage, TimeDestroyStage, TimeNested, TimeCollect, TimeCollectAndDestroy, TimeAttach};
 
 void ReadyDestroyStage() { g->DestroyStage(g->TargetStage()); }
 void ReadyNested() { NestedPass(); }
-constexpr std::array<zyn::TBgrReadyProc, 3> kReadyProcs = {nullptr, ReadyDestroyStage, ReadyNested};
+void ReadyCollect() { g->Collect(g->TargetStage()); }
+void ReadyAttach() { g->Attach(g->target); }
+constexpr std::array<zyn::TBgrReadyProc, 5> kReadyProcs = {nullptr, ReadyDestroyStage, ReadyNested, ReadyCollect,
+                                                           ReadyAttach};
 
 // ---------------------------------------------------------------------------
 // Running the script
@@ -374,7 +441,8 @@ void CheckLists(TScene& s, const char* after) {
 }
 
 void CheckPicture(TPlace& p) {
-    if (std::string why = p.recomposite.PictureFault(*p.stage); !why.empty()) Fault("after a frame: " + why);
+    if (std::string why = p.recomposite.PictureFault(*p.stage); !why.empty())
+        Fault("after a frame, " + p.stage->Name + ": " + why);
 }
 
 const char* Name(const TZynSprite* sp) { return sp ? sp->Name.c_str() : "-"; }
@@ -515,11 +583,18 @@ void Callbacks(TZynSprite& sp, FuzzedDataProvider& in) {
     sp.SprOnNoCollision = kTimeProcs[n];
 }
 void Attach(TZynSprite& sp, FuzzedDataProvider&) {
-    // To the stage of its own form (a sprite attached to another stage stays
-    // in the list of the first one, bound elsewhere).
+    // To the stage of the current form.
     zyn::TZynSpriteBgr* stage = g->Here().stage;
     if (!stage) return;
     Trace("%s AttachToBgr\n", Name(&sp));
+    sp.AttachToBgr(stage);
+}
+void AttachElsewhere(TZynSprite& sp, FuzzedDataProvider& in) {
+    // To the stage of any place, the sprite's own or another one.
+    const std::size_t place = in.ConsumeIntegralInRange<std::size_t>(0, kMaxPlaces - 1);
+    zyn::TZynSpriteBgr* stage = place < g->places.size() ? g->places[place]->stage : nullptr;
+    if (!stage) return;
+    Trace("%s AttachToBgr(%s)\n", Name(&sp), stage->Name.c_str());
     sp.AttachToBgr(stage);
 }
 
@@ -562,6 +637,12 @@ void ReadyProc(TScene&, zyn::TZynSpriteBgr& stage, FuzzedDataProvider& in) {
     Trace("%s ready procedure %zu\n", stage.Name.c_str(), k);
     stage.BgrOnReady = kReadyProcs[k];
 }
+void CollectSprites(TScene& s, zyn::TZynSpriteBgr& stage, FuzzedDataProvider& in) {
+    // From the stage's own parent, the form of any place, or none.
+    s.collectFrom = in.ConsumeIntegralInRange(0, 2);
+    s.targetPlace = in.ConsumeIntegralInRange<std::size_t>(0, kMaxPlaces - 1);
+    s.Collect(&stage);
+}
 void DestroyStage(TScene& s, zyn::TZynSpriteBgr& stage, FuzzedDataProvider&) {
     Trace("%s destroyed\n", stage.Name.c_str());
     s.DestroyStage(&stage);
@@ -587,10 +668,12 @@ void ScriptValues(TScene& s, FuzzedDataProvider& in) {
     s.hideInPath = in.ConsumeBool();
     s.targetPlace = in.ConsumeIntegralInRange<std::size_t>(0, kMaxPlaces - 1);
     s.nestedSeconds = in.ConsumeFloatingPointInRange(-1.0, 2.0);
+    s.collectFrom = in.ConsumeIntegralInRange(0, 2);
+    s.attachElsewhere = in.ConsumeBool();
     Trace("script: target %s, point (%d, %d), radius %.17g, scale %.17g, position %u, hide %d, stage of place %zu, "
-          "nested step %.17g\n",
+          "nested step %.17g, collect from %d, attach elsewhere %d\n",
           Name(s.target), s.point.x, s.point.y, s.radius, s.scale, unsigned{s.position}, s.hideInPath,
-          s.targetPlace, s.nestedSeconds);
+          s.targetPlace, s.nestedSeconds, s.collectFrom, s.attachElsewhere);
 }
 void NewStage(TScene& s, FuzzedDataProvider& in) {
     // On a form whose stage is gone (it collects the sprites there), or on a
@@ -626,7 +709,7 @@ void RemoveForeign(TScene& s, FuzzedDataProvider&) {
 }
 
 // Operations 0 to 24 keep the numbers they had as cases of one switch.
-constexpr std::array<TOp, 33> kOps = {{
+constexpr std::array<TOp, 35> kOps = {{
     {"frame", OpFrame},
     {"frame", OpFrame},
     {"frame", OpFrame},
@@ -660,6 +743,8 @@ constexpr std::array<TOp, 33> kOps = {{
     {"ready procedure", OnStage<ReadyProc>},
     {"frame", OpFrame},
     {"frame", OpFrame},
+    {"collect sprites", OnStage<CollectSprites>},
+    {"attach to any stage", OnSprite<AttachElsewhere>},
 }};
 
 void Step(TScene& s, FuzzedDataProvider& in) {

@@ -159,7 +159,7 @@ TZynSpriteBgr::~TZynSpriteBgr() {
     BgrBackBitmap.reset();
     BgrBuffersReady = false;
     // Unbind the listed sprites while both are whole; a sprite bound without
-    // being listed learns it from the notification.
+    // being watched learns it from the notification.
     const int count = std::min<int>(BgrSpriteCount, MaxSprites);
     for (int i = 1; i <= count; ++i) {
         TZynSprite* sprite = BgrSprites[i];
@@ -167,7 +167,11 @@ TZynSpriteBgr::~TZynSpriteBgr() {
         if (sprite->SprBgr == this) sprite->Unbind();
         RemoveFreeNotification(sprite);
     }
-    for (const TWatch& watch : watched_) RemoveFreeNotification(watch.Sprite);
+    // A sprite the list has let go (CollectSprites) may still be bound here.
+    for (const TWatch& watch : watched_) {
+        if (watch.Sprite->SprBgr == this) watch.Sprite->Unbind();
+        RemoveFreeNotification(watch.Sprite);
+    }
 }
 
 void TZynSpriteBgr::Unhook() {
@@ -223,15 +227,42 @@ void TZynSpriteBgr::BuildBuffers() {
 
 void TZynSpriteBgr::CollectSprites(TComponent* Container) {
     if (!BgrSearchSprts) return;
+    // The new list is found first; the sprites that leave are taken off the
+    // stage, then the new ones come in (off any other stage they were on).
+    std::array<TZynSprite*, MaxSprites> found{};
+    int count = 0;
+    if (Container && Container->ComponentCount() > 0) {
+        int stages = 0;
+        for (int i = 0; i < Container->ComponentCount(); ++i)
+            if (Container->Components(i)->Is<TZynSpriteBgr>()) ++stages;
+        for (int i = 0; stages < 2 && i < Container->ComponentCount(); ++i) {
+            auto* sprite = dynamic_cast<TZynSprite*>(Container->Components(i));
+            if (sprite && count < MaxSprites) found[static_cast<std::size_t>(count++)] = sprite;
+        }
+    }
+    const auto newPosition = [&found, count](const TZynSprite* sprite) {
+        const auto end = found.begin() + count;
+        const auto at = sprite ? std::find(found.begin(), end, sprite) : end;
+        return at == end ? Word{0} : static_cast<Word>(at - found.begin() + 1);
+    };
+    const int old = std::min<int>(BgrSpriteCount, MaxSprites);
+    for (int i = 1; i <= old; ++i) {
+        TZynSprite* sprite = BgrSprites[i];
+        if (!sprite || newPosition(sprite) != 0) continue;
+        // It stays bound to this stage, off the stage picture.
+        ForgetPicture(*sprite);
+        sprite->LeaveStage();
+        ForgetMouse(sprite);
+    }
+    for (int i = 1; i <= MaxSprites; ++i) BgrSprites[i] = nullptr;
     BgrSpriteCount = 0;
-    if (!Container || Container->ComponentCount() == 0) return;
-    int stages = 0;
-    for (int i = 0; i < Container->ComponentCount(); ++i)
-        if (Container->Components(i)->Is<TZynSpriteBgr>()) ++stages;
-    if (stages >= 2) return;
-    for (int i = 0; i < Container->ComponentCount(); ++i) {
-        auto* sprite = dynamic_cast<TZynSprite*>(Container->Components(i));
-        if (!sprite || BgrSpriteCount >= MaxSprites) continue;
+    gapsPending_ = false;
+    // Walks that call the program's code see the list replaced and end; a
+    // change while sprites are being drawn rebuilds their areas in list order.
+    ++listGeneration_;
+    if (advancing_) redrawListed_ = true;
+    for (int k = 0; k < count; ++k) {
+        TZynSprite* sprite = found[static_cast<std::size_t>(k)];
         ++BgrSpriteCount;
         BgrSprites[BgrSpriteCount] = sprite;
         FreeNotification(sprite);
@@ -241,12 +272,20 @@ void TZynSpriteBgr::CollectSprites(TComponent* Container) {
         sprite->AttachToBgr(this);
         sprite->SprIndex = BgrSpriteCount;
     }
+    // The mouse state follows its sprites to their new places; a dragged
+    // sprite stays where the new list has it at the release.
+    if (BgrPickedSprite) BgrPickedIndex = newPosition(BgrPickedSprite);
+    if (BgrLastPicked) BgrLastPickedIndex = newPosition(BgrLastPicked);
+    if (BgrDragSprite) BgrDragIndex = BgrSpriteCount;
+    // With the list empty no frame follows that would take the pictures off.
+    if (BgrSpriteCount == 0 && !BgrInFrame) FlushGoneAreaQuietly();
 }
 
 void TZynSpriteBgr::SwapSprites(Word A, Word B) {
     if (A < 1 || A > BgrSpriteCount || B < 1 || B > BgrSpriteCount || A == B) return;
     BgrBusy = true;
     const TFlagReset notBusy(BgrBusy);
+    if (advancing_) redrawListed_ = true;
     BgrSwapTemp = BgrSprites[A];
     BgrSprites[A] = BgrSprites[B];
     Restack(BgrSprites[A], A);
@@ -266,6 +305,11 @@ void TZynSpriteBgr::Unlink(TZynSprite& Sprite) {
     std::erase_if(watched_, [&Sprite](const TWatch& w) { return w.Sprite == &Sprite; });
     RemoveFreeNotification(&Sprite);
     DropFromList(&Sprite);
+}
+
+void TZynSpriteBgr::Release(TZynSprite& Sprite) {
+    Unlink(Sprite);
+    Sprite.LeaveStage();
 }
 
 void TZynSpriteBgr::ForgetPicture(const TZynSprite& Sprite) {
@@ -293,7 +337,6 @@ void TZynSpriteBgr::Notification(TComponent* AComponent, desk::TOperation Operat
 }
 
 void TZynSpriteBgr::DropFromList(const TZynSprite* Sprite) {
-    if (BgrSwapTemp == Sprite) BgrSwapTemp = nullptr;
     const int count = std::min<int>(BgrSpriteCount, MaxSprites);
     bool listed = false;
     for (int i = 1; i <= count; ++i) {
@@ -301,6 +344,16 @@ void TZynSpriteBgr::DropFromList(const TZynSprite* Sprite) {
         BgrSprites[i] = nullptr;
         listed = true;
     }
+    ForgetMouse(Sprite);
+    if (!listed) return;
+    if (BgrInFrame)
+        gapsPending_ = true;
+    else
+        CloseGaps();
+}
+
+void TZynSpriteBgr::ForgetMouse(const TZynSprite* Sprite) {
+    if (BgrSwapTemp == Sprite) BgrSwapTemp = nullptr;
     if (BgrPickedSprite == Sprite) {
         BgrPickedSprite = nullptr;
         BgrPickedIndex = 0;
@@ -318,11 +371,6 @@ void TZynSpriteBgr::DropFromList(const TZynSprite* Sprite) {
         BgrPicking = false;
         BgrGrabOffset = {};
     }
-    if (!listed) return;
-    if (BgrInFrame)
-        gapsPending_ = true;
-    else
-        CloseGaps();
 }
 
 void TZynSpriteBgr::CloseGaps() {
@@ -356,13 +404,7 @@ void TZynSpriteBgr::CloseGaps() {
     BgrSpriteCount = static_cast<Word>(BgrSpriteCount - (count - kept));
     if (dragPlaceGone) BgrDragIndex = BgrSpriteCount;
     // With the list empty no frame follows that would take the pictures off.
-    if (BgrSpriteCount == 0 && !BgrInFrame) {
-        try {
-            FlushGoneArea();
-        } catch (const std::exception&) {
-            // The visible picture cannot be drawn on; frames could not either.
-        }
-    }
+    if (BgrSpriteCount == 0 && !BgrInFrame) FlushGoneAreaQuietly();
 }
 
 void TZynSpriteBgr::MendGoneArea() {
@@ -395,6 +437,14 @@ void TZynSpriteBgr::MendGoneArea() {
         if (drawnInto(sprite, area)) BlitSprite(sprite->drawnRect_, sprite->SprMask.get(), sprite->SprImage.get());
     }
     AddArea(gonePresent_, area);
+}
+
+void TZynSpriteBgr::FlushGoneAreaQuietly() {
+    try {
+        FlushGoneArea();
+    } catch (const std::exception&) {
+        // The visible picture cannot be drawn on; frames could not either.
+    }
 }
 
 void TZynSpriteBgr::FlushGoneArea() {
@@ -474,8 +524,14 @@ void TZynSpriteBgr::KeepPendingAreas() {
 void TZynSpriteBgr::CloseIdle(bool& Done) {
     MeasureRate(desk::Time());
     BgrInFrame = false;
+    advancing_ = false;
     inPass_ = false;
-    if (gapsPending_) CloseGaps();
+    // A list emptied in a frame that an error ended: no frame follows that
+    // would take the pictures off.
+    if (gapsPending_)
+        CloseGaps();
+    else if (BgrSpriteCount == 0)
+        FlushGoneAreaQuietly();
     if (BgrSavedIdle) BgrSavedIdle(this, Done);
 }
 
@@ -504,24 +560,55 @@ void TZynSpriteBgr::EraseAll() {
         AddArea(gonePresent_, goneErase_);
         goneErase_ = {};
     }
-    const int count = BgrSpriteCount;
-    for (int i = 1; i <= count; ++i)
+    // The walks read the list and its count afresh at every step: the
+    // program's code may rearrange, empty or refill it meanwhile.
+    for (int i = 1; i <= std::min<int>(BgrSpriteCount, MaxSprites); ++i)
         if (TZynSprite* sprite = BgrSprites[i]) sprite->EraseOld();
 }
 
 void TZynSpriteBgr::AdvanceAll(double T) {
     const detail::TLifeWatch alive(life_);
-    const int count = BgrSpriteCount;
-    for (int i = 1; i <= count; ++i) {
-        if (TZynSprite* sprite = BgrSprites[i]) sprite->Advance(T);
+    advancing_ = true;
+    redrawListed_ = false;
+    // A sprite drawn already in this frame (the list changed under the walk)
+    // is not advanced twice.
+    for (int i = 1; i <= std::min<int>(BgrSpriteCount, MaxSprites); ++i) {
+        TZynSprite* sprite = BgrSprites[i];
+        if (!sprite || sprite->SprDrawn) continue;
+        sprite->Advance(T);
         if (!alive) return;  // a path function destroyed the stage
     }
+    advancing_ = false;
+    if (redrawListed_) RedrawListed();
     MendGoneArea();
 }
 
+void TZynSpriteBgr::RedrawListed() {
+    redrawListed_ = false;
+    for (int i = 1; i <= std::min<int>(BgrSpriteCount, MaxSprites); ++i) {
+        TZynSprite* sprite = BgrSprites[i];
+        if (!sprite) continue;
+        if (sprite->SprDrawn) {
+            // Drawn again at its current place: new pictures may have moved it.
+            AddArea(goneErase_, sprite->drawnRect_);
+            sprite->drawnRect_ = sprite->SprDrawRect;
+            AddArea(goneErase_, sprite->drawnRect_);
+        } else if (sprite->SprOnStage) {
+            // Erased, but its turn had passed when it came to this place.
+            AddArea(gonePresent_, sprite->drawnRect_);
+            sprite->SprOldRect = sprite->drawnRect_;
+            sprite->SprNewRect = {};
+            sprite->SprOnStage = false;
+        }
+    }
+}
+
+void TZynSpriteBgr::PicturesChanged() {
+    if (advancing_) redrawListed_ = true;
+}
+
 void TZynSpriteBgr::PresentAll() {
-    const int count = BgrSpriteCount;
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= std::min<int>(BgrSpriteCount, MaxSprites); ++i)
         if (TZynSprite* sprite = BgrSprites[i]) PresentRects(sprite->GetRects());
     if (BgrSpriteCount == 0) {
         FlushGoneArea();
@@ -627,21 +714,24 @@ void TZynSpriteBgr::CollisionPass(double T) {
     TCollisionMarks marks;
     for (int i = 1; i <= count; ++i) marks[i] = false;
     // Every use reads the list again: a callback may have rearranged it, or
-    // destroyed sprites (their places are empty) or the stage itself.
+    // destroyed sprites (their places are empty) or the stage itself. A list
+    // emptied or refilled ends the pass; the frame goes on with the new list.
     const detail::TLifeWatch alive(life_);
+    const std::uint64_t generation = listGeneration_;
+    const auto ended = [&] { return !alive || listGeneration_ != generation; };
     for (int i = count; i >= 2; --i) {
         bool stop = false;
         if (TZynSprite* self = BgrSprites[i]; self && self->SprColliding) {
             // A sprite that its path function destroys touches no border.
-            if (self->SprOnBorder && self->TouchesBorder(T) && alive && self->SprOnBorder)
+            if (self->SprOnBorder && self->TouchesBorder(T) && !ended() && self->SprOnBorder)
                 self->SprOnBorder(T);
-            if (!alive) return;
+            if (ended()) return;
             for (int j = i - 1; j >= 1; --j) {
                 TZynSprite* s = BgrSprites[i];
                 TZynSprite* o = BgrSprites[j];
                 if (!s || !o) continue;
                 const bool collide = s->CollidesWith(o, T);
-                if (!alive) return;
+                if (ended()) return;
                 if (!collide) continue;
                 marks[i] = true;
                 marks[j] = true;
@@ -651,7 +741,7 @@ void TZynSpriteBgr::CollisionPass(double T) {
                     s->SprOnCollision(o, T);
                 else if (o && o->SprOnCollision)
                     o->SprOnCollision(s, T);
-                if (!alive) return;
+                if (ended()) return;
                 s = BgrSprites[i];
                 o = BgrSprites[j];
                 if ((s && s->SprCollStop) || (o && o->SprCollStop)) {
@@ -661,7 +751,7 @@ void TZynSpriteBgr::CollisionPass(double T) {
             }
             TZynSprite* s = BgrSprites[i];
             if (!marks[i] && s && s->SprOnNoCollision) s->SprOnNoCollision(T);
-            if (!alive) return;
+            if (ended()) return;
         }
         if (stop) return;
         if (i == 2) {

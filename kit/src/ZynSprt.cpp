@@ -79,8 +79,15 @@ void TZynSprite::Unbind() {
     // The stage and its buffers are gone; so is the sprite's picture on it.
     SprBgr = nullptr;
     bgrLink_ = nullptr;
+    LeaveStage();
+}
+
+void TZynSprite::LeaveStage() {
+    ++stageLeaves_;
     SprOnStage = false;
     SprDrawn = false;
+    SprOldRect = {};
+    SprNewRect = {};
 }
 
 void TZynSprite::Notification(desk::TComponent* AComponent, desk::TOperation Operation) {
@@ -89,6 +96,7 @@ void TZynSprite::Notification(desk::TComponent* AComponent, desk::TOperation Ope
 }
 
 void TZynSprite::AttachToBgr(TZynSpriteBgr* Bgr) {
+    if (SprBgr && SprBgr != Bgr) SprBgr->Release(*this);
     BindTo(Bgr);
     EnsureReady();
 }
@@ -220,6 +228,7 @@ void TZynSprite::BlankTrColor(TColor TrColor) {
 
 void TZynSprite::ReleasePictures() {
     // None of these steps can fail, so SprImagesReady is always cleared.
+    if (SprDrawn && SprBgr) SprBgr->PicturesChanged();
     if (SprMoving) StopMotion();
     if (SprOnStage) Hide();
     SprMask.reset();
@@ -351,9 +360,14 @@ void TZynSprite::Advance(double T) {
     const detail::TLifeWatch alive(life_);
     if (SprShowing) {
         const TRect previous = drawnRect_;
+        const std::uint32_t leaves = stageLeaves_;
         SprElapsed = T - SprStartTime;
         const TPoint p = PosAt(T);
         if (!alive) return;  // destroyed by its path function
+        // Its path function destroyed the stage, emptied or refilled its list
+        // or attached the sprite to another stage: it stays off the stage
+        // until a frame of the stage that lists it draws it.
+        if (stageLeaves_ != leaves) return;
         SprMoved = false;
         // A rebuild of the pictures between frames moves SprDrawRect away from
         // the drawn place; such a sprite is re-placed like a moved one.

@@ -148,11 +148,22 @@ public:
     /// 1 x 1, AutoSize, running, mouse handlers bound, opaque, idle hook
     /// installed (the previous handler saved in BgrSavedIdle).
     explicit TZynSpriteBgr(desk::TComponent* Owner);
-    /// Takes the stage out of the idle chain (the installed stage puts
-    /// BgrSavedIdle back as the application's idle handler; a stage that
-    /// another one saved hands BgrSavedIdle to that one), frees the bitmaps
-    /// and unbinds the sprites bound to it. Allowed from any of the program's
-    /// code that the stage's own frame runs.
+    /// Takes the stage out of the idle chain, frees the bitmaps and unbinds
+    /// the sprites bound to it (each then reads SprBgr null and SprOnStage
+    /// false). Allowed from any of the program's code that the stage's own
+    /// frame runs.
+    ///
+    /// The idle chain (a change from the original behaviour, which always put
+    /// BgrSavedIdle back as the application's idle handler):
+    /// - the installed stage (the application's OnIdle is its handler) puts
+    ///   BgrSavedIdle back as the application's idle handler;
+    /// - a stage that another stage saved hands BgrSavedIdle to that stage,
+    ///   which calls it from then on;
+    /// - any other stage takes only itself out of the chain: a handler of the
+    ///   program's installed above it stays installed, and the copy of this
+    ///   stage's handler that it calls passes each call on to BgrSavedIdle.
+    /// So stages may go in any order, and a program's own handler is never
+    /// replaced behind its back (docs/BEHAVIOUR.md).
     ~TZynSpriteBgr() override;
 
     /// Sizes and fills the off-screen bitmaps from Picture, collects the
@@ -160,7 +171,13 @@ public:
     /// pass, erase or present); a call from within BgrOnReady does nothing.
     void BuildBuffers();
     /// Fills the list from the sprites `Container` owns, in their order (at
-    /// most 100; none when the container owns two or more stages).
+    /// most 100; none when the container owns two or more stages; none for a
+    /// null container). Each listed sprite is attached to this stage (taken
+    /// off any other stage); a sprite that leaves the list stays bound here
+    /// and is taken off the stage picture (by the next frame, or at once when
+    /// the list is now empty). Allowed from any of the program's code, also
+    /// inside a frame: the collision pass then ends, the advance walk goes on
+    /// over the new list, and the next frame draws the whole new list.
     void CollectSprites(desk::TComponent* Container);
     /// Exchanges the sprites at positions A and B (both 1..BgrSpriteCount,
     /// different; otherwise nothing changes).
@@ -257,6 +274,9 @@ private:
     /// Called by a bound sprite's destructor, while the sprite is whole: notes
     /// where its picture lies and takes it out of the list.
     void Unlink(TZynSprite& Sprite);
+    /// Called when a bound sprite is attached to another stage: as Unlink,
+    /// and the sprite is off this stage's picture.
+    void Release(TZynSprite& Sprite);
     /// Notes the picture of a sprite that is being destroyed, so that it is
     /// taken off the stage: within a frame by that frame, otherwise by the next.
     void ForgetPicture(const TZynSprite& Sprite);
@@ -264,6 +284,8 @@ private:
     /// place is only emptied, so that the walks in progress keep their
     /// positions; the list closes up after the frame (CloseGaps).
     void DropFromList(const TZynSprite* Sprite);
+    /// Takes a sprite out of the mouse state.
+    void ForgetMouse(const TZynSprite* Sprite);
     /// Moves the sprites above empty places down, renumbered and restacked,
     /// and lowers the count and the mouse state's positions to match.
     void CloseGaps();
@@ -271,7 +293,17 @@ private:
     /// it was drawn in this frame: restores the area and redraws, in list
     /// order, the sprites drawn into it; the area is presented with the rest.
     void MendGoneArea();
+    /// After the list changed order or content, or a drawn sprite's pictures
+    /// changed, while the advance walk drew sprites: notes the areas of the drawn ones for MendGoneArea (which
+    /// redraws them in list order), and takes a sprite that was erased but
+    /// came to its place after its turn off the picture until the next frame.
+    void RedrawListed();
+    /// A drawn sprite's pictures are about to change (released or rebuilt):
+    /// during the advance walk its area is drawn again after the walk.
+    void PicturesChanged();
     void FlushGoneArea();
+    /// FlushGoneArea outside a frame, where an error has nobody to reach.
+    void FlushGoneAreaQuietly();
     /// Areas of destroyed sprites still to restore in the work buffer, and
     /// areas still to present, of destroyed sprites or of a frame an error
     /// ended (normalised unions; (0, 0, 0, 0) for none).
@@ -280,6 +312,12 @@ private:
     std::vector<TWatch> watched_;
     /// A sprite left the list during a frame; CloseGaps runs after it.
     bool gapsPending_ = false;
+    /// Moves on whenever CollectSprites replaces the list: a walk that calls
+    /// the program's code ends when it has moved.
+    std::uint64_t listGeneration_ = 0;
+    /// The advance walk runs; a list change meanwhile sets redrawListed_.
+    bool advancing_ = false;
+    bool redrawListed_ = false;
     bool building_ = false;
     /// The stage's own part of an idle pass runs (buffers, frame, rate).
     bool inPass_ = false;

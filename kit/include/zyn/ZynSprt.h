@@ -32,6 +32,7 @@
 #include "desk/Graphics.h"
 #include "desk/Types.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace zyn {
@@ -87,7 +88,9 @@ public:
     /// The first-use preparation (EnsureReady) has run.
     bool SprReady = false;
     /// The sprite is part of the stage picture: a frame drew it and no frame
-    /// has removed it since.
+    /// has removed it since. False again as soon as it leaves the stage's
+    /// picture otherwise: its stage's list let it go (CollectSprites), it was
+    /// attached to another stage, or its stage was destroyed.
     bool SprOnStage = false;
     /// The sprite's image lies in the stage's work buffer at SprDrawRect.
     bool SprDrawn = false;
@@ -179,7 +182,10 @@ public:
 
     // --- binding and state (stage component) ----------------------------------
 
-    /// Binds the sprite to `Bgr` and prepares it (EnsureReady).
+    /// Binds the sprite to `Bgr` and prepares it (EnsureReady). A sprite bound
+    /// to another stage leaves it first: that stage's list drops it and its
+    /// next frame erases the sprite's picture; the sprite is then off any
+    /// stage until a frame of `Bgr` draws it (once `Bgr` lists it).
     void AttachToBgr(TZynSpriteBgr* Bgr);
     /// First-use preparation: guesses the stage, builds missing pictures.
     void EnsureReady();
@@ -283,6 +289,9 @@ private:
     void BindTo(TZynSpriteBgr* Bgr);
     /// Forgets the stage and the picture on it (the stage is going).
     void Unbind();
+    /// The sprite is no longer part of its stage's picture (it left the list
+    /// or went to another stage; the stage has noted its areas).
+    void LeaveStage();
     /// What the scale and reference setters note after storing their value.
     void GeometryChanged();
     /// Re-places the bounds and SprDrawRect for position P (Advance steps).
@@ -295,6 +304,9 @@ private:
     /// SprBgr as a component, taken while the stage was whole: the
     /// notification of its going is matched against this address.
     const desk::TComponent* bgrLink_ = nullptr;
+    /// Counts LeaveStage: a frame step that called the program's code sees
+    /// from it whether the sprite left the stage's picture meanwhile.
+    std::uint32_t stageLeaves_ = 0;
     /// Tells the kit code that called a program's code whether the sprite
     /// is still there.
     detail::TLife life_;
