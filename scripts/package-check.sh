@@ -338,7 +338,10 @@ if [ $install_deb = 1 ]; then
   for program in orbix2 orbix3; do
     ! ldd "/usr/bin/$program" | grep 'not found' || fail "$program: a library is missing"
   done
-  apt-get purge -y -q "${!deb[@]}" > /dev/null
+  # Only what was installed: the -doc package is made but not installed here.
+  mapfile -t installed < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${!deb[@]}" 2>/dev/null |
+                           awk '$1 == "ii" { print $2 }')
+  apt-get purge -y -q "${installed[@]}" > /dev/null
 fi
 
 echo "Package check passed"
