@@ -142,7 +142,7 @@ struct TPlace {
 };
 
 /// A handler of the program's that chains by hand to the one it found.
-struct TForeign {
+struct TProgramIdleHandler {
     int id;
     desk::TIdleEvent saved;
     void operator()(desk::TObject* sender, bool& done) const;
@@ -279,7 +279,7 @@ struct TScene {
 
 TScene* g = nullptr;
 
-void TForeign::operator()(desk::TObject* sender, bool& done) const {
+void TProgramIdleHandler::operator()(desk::TObject* sender, bool& done) const {
     if (g->nesting == 0) ++g->foreignCalls;
     if (saved) saved(sender, done);
 }
@@ -696,11 +696,11 @@ void SelectPlace(TScene& s, FuzzedDataProvider& in) {
 void InstallForeign(TScene& s, FuzzedDataProvider&) {
     if (s.foreign >= kMaxForeign) return;
     ++s.foreign;
-    s.app.OnIdle = TForeign{++s.foreignIds, s.app.OnIdle};
+    s.app.OnIdle = TProgramIdleHandler{++s.foreignIds, s.app.OnIdle};
     Trace("program handler %d installed\n", s.foreignIds);
 }
 void RemoveForeign(TScene& s, FuzzedDataProvider&) {
-    const auto* top = s.app.OnIdle.target<TForeign>();
+    const auto* top = s.app.OnIdle.target<TProgramIdleHandler>();
     if (!top) return;
     Trace("program handler %d removed\n", top->id);
     desk::TIdleEvent saved = top->saved;

@@ -18,10 +18,8 @@ constexpr double TwoPi = 6.283185307179586476925286766559;
 constexpr double HalfPi = 1.5707963267948966192313216916398;
 
 // The stage's client size, read afresh at every use.
-double W() { return Form1->ZynSpriteBgr1->ClientWidth(); }
-double H() { return Form1->ZynSpriteBgr1->ClientHeight(); }
-int WDiv2() { return Form1->ZynSpriteBgr1->ClientWidth() / 2; }
-int HDiv2() { return Form1->ZynSpriteBgr1->ClientHeight() / 2; }
+int W() { return Form1->ZynSpriteBgr1->ClientWidth(); }
+int H() { return Form1->ZynSpriteBgr1->ClientHeight(); }
 
 const desk::TMethodInfo kMethods[] = {
     desk::NotifyMethod<&TForm1::FormCreate>("FormCreate"),
@@ -52,14 +50,14 @@ void TForm1::FormCreate(desk::TObject* /*Sender*/) {
     ZynSprite3->SprOnNoCollision = EarthNoCollision;
     ZynSprite3->StartTimed(-1.0);
     ZynSprite2->StartTimed(-1.0);
-    ZynSprite1->ShowAt(desk::Point(WDiv2(), HDiv2()));
+    ZynSprite1->ShowAt(desk::Point(W() / 2, H() / 2));
 }
 
 desk::TPoint EarthPath(double Time) {
     const double d = Time - Form1->ZynSprite3->SprStartTime;
     const double t = d * TwoPi * 24 * 60 + HalfPi;
-    const double x = W() / 2 + (W() / 3) * std::cos(t);
-    const double y = H() / 2 - (W() / 3) * std::sin(t);
+    const double x = W() / 2.0 + (W() / 3.0) * std::cos(t);
+    const double y = H() / 2.0 - (W() / 3.0) * std::sin(t);
     const desk::TPoint p{desk::Round16(x), desk::Round16(y)};
     Form1->ZynSprite3->SetSprScale(1 - 1.0 * std::sin(t));
     return p;
@@ -68,12 +66,12 @@ desk::TPoint EarthPath(double Time) {
 desk::TPoint CometPath(double Time) {
     const double d = Time - Form1->ZynSprite2->SprStartTime;
     const double t = d * -TwoPi * 24 * 60 + -HalfPi;
-    const double x = W() / 2 + (W() / 3) * std::cos(t);
+    const double x = W() / 2.0 + (W() / 3.0) * std::cos(t);
     const double y = 0.5 * H() - (0.55 * W()) * std::sin(t);
     const desk::TPoint p{desk::Round16(x), desk::Round16(y)};
     const double m = 1 - 1.0 * std::sin(t);
-    Form1->ZynSprite2->SetSprScaleX(x > WDiv2() ? m : -m);
-    Form1->ZynSprite2->SetSprScaleY(y < HDiv2() ? m : -m);
+    Form1->ZynSprite2->SetSprScaleX(x > W() / 2 ? m : -m);
+    Form1->ZynSprite2->SetSprScaleY(y < H() / 2 ? m : -m);
     return p;
 }
 
@@ -86,7 +84,7 @@ void EarthCollision(zyn::TZynSprite* Other, double /*Time*/) {
         Touching = true;
     }
     // Earth in front (drawn later) on the left half, the comet in front on the right.
-    const bool earthLeft = earth->SprPos.x < WDiv2();
+    const bool earthLeft = earth->SprPos.x < W() / 2;
     if (earthLeft ? earth->SprIndex < comet->SprIndex : earth->SprIndex > comet->SprIndex)
         Form1->ZynSpriteBgr1->SwapSprites(earth->SprIndex, comet->SprIndex);
 }

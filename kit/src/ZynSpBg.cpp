@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The stage of the sprite kit: buffers and sprite list, frame loop,
-// compositing, collision pass, mouse picking and dragging.
+// compositing, collision pass, mouse picking and dragging. The idle chain is
+// in IdleChain.cpp, the areas to repaint after sprites went away in
+// VacatedAreas.cpp.
 #include "zyn/ZynSpBg.h"
+
+#include "IdleChain.h"
 
 #include "desk/Properties.h"
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <string_view>
 
 namespace zyn {
@@ -54,17 +57,6 @@ desk::TMouseEvent UpHandler(TZynSpriteBgr& stage) {
 
 bool HasImage(const std::unique_ptr<TBitmap>& b) { return b && !b->Empty(); }
 
-/// Adds the pixels of r to the area `into` (a normalised rectangle).
-void AddArea(TRect& into, const TRect& r) {
-    const TRect n = desk::NormalisedRect(r);
-    if (desk::IsRectEmpty(n)) return;
-    if (!TZynSpriteBgr::RectNonZero(into)) {
-        into = n;
-        return;
-    }
-    desk::UnionRect(into, into, n);
-}
-
 /// Numbers a sprite that the list has moved to `position`; empty places
 /// (a sprite gone during a frame) have nothing to number.
 void Restack(TZynSprite* sprite, Word position) {
@@ -91,41 +83,6 @@ TZynSprite* TZynSpriteList::operator[](int Position) const {
 // ---------------------------------------------------------------------------
 // Construction
 
-/// What every copy of a stage's idle handler refers to: the stage while it
-/// lives, then the handler it had saved when it went.
-struct TZynSpriteBgr::TIdleLink {
-    TZynSpriteBgr* Stage;
-    desk::TIdleEvent After;
-};
-
-/// The stage's idle handler as installed in the application; identifiable,
-/// so that a stage going out of order can be taken out of the chain.
-struct TZynSpriteBgr::TIdleHook {
-    std::shared_ptr<TIdleLink> Link;
-    void operator()(desk::TObject* Sender, bool& Done) const {
-        // The slot holding this handler may be overwritten during the call.
-        const std::shared_ptr<TIdleLink> link = Link;
-        if (link->Stage)
-            link->Stage->BgrIdle(Sender, Done);
-        else if (link->After)
-            link->After(Sender, Done);
-    }
-};
-
-TZynSpriteBgr* TZynSpriteBgr::StageOf(const desk::TIdleEvent& Handler) {
-    const auto* hook = Handler.target<TIdleHook>();
-    return hook ? hook->Link->Stage : nullptr;
-}
-
-bool TZynSpriteBgr::IsHookOf(const desk::TIdleEvent& Handler, const TIdleLink* Link) {
-    const auto* hook = Handler.target<TIdleHook>();
-    return hook && hook->Link.get() == Link;
-}
-
-void TZynSpriteBgr::PassOn(const TIdleLink& Link, bool& Done) {
-    if (Link.After) Link.After(desk::Application, Done);
-}
-
 TZynSpriteBgr::TZynSpriteBgr(TComponent* Owner) : desk::TImage(Owner) {
     SetWidth(1);
     SetHeight(1);
@@ -144,17 +101,12 @@ TZynSpriteBgr::TZynSpriteBgr(TComponent* Owner) : desk::TImage(Owner) {
     OnMouseUp = UpHandler(*this);
     SetControlStyle(ControlStyle() | desk::csOpaque);
     BgrRateStart = desk::Time();
-    link_ = std::make_shared<TIdleLink>(TIdleLink{this, {}});
-    if (desk::Application) {
-        BgrSavedIdle = desk::Application->OnIdle;
-        if (TZynSpriteBgr* before = StageOf(BgrSavedIdle)) before->savedBy_ = link_;
-        desk::Application->OnIdle = TIdleHook{link_};
-    }
+    JoinIdleChain();
 }
 
 TZynSpriteBgr::~TZynSpriteBgr() {
     life_.EndLife();
-    Unhook();
+    LeaveIdleChain();
     BgrWorkBitmap.reset();
     BgrBackBitmap.reset();
     BgrBuffersReady = false;
@@ -172,29 +124,6 @@ TZynSpriteBgr::~TZynSpriteBgr() {
         if (watch.Sprite->SprBgr == this) watch.Sprite->Unbind();
         RemoveFreeNotification(watch.Sprite);
     }
-}
-
-void TZynSpriteBgr::Unhook() {
-    TIdleLink& own = *link_;
-    own.Stage = nullptr;
-    // Copies of this stage's handler that the program keeps pass on to what
-    // this stage called.
-    own.After = BgrSavedIdle;
-    TZynSpriteBgr* before = StageOf(BgrSavedIdle);
-    const std::shared_ptr<TIdleLink> saverLink = savedBy_.lock();
-    if (TZynSpriteBgr* saver = saverLink ? saverLink->Stage : nullptr;
-        saver && IsHookOf(saver->BgrSavedIdle, &own)) {
-        // A later stage calls this one: it calls this one's predecessor now.
-        saver->BgrSavedIdle = BgrSavedIdle;
-        if (before) before->savedBy_ = saverLink;
-        return;
-    }
-    if (before) before->savedBy_.reset();
-    if (desk::Application && IsHookOf(desk::Application->OnIdle, &own))
-        desk::Application->OnIdle = BgrSavedIdle;
-    // Otherwise a handler of the program's is installed above this stage; it
-    // is the program's to keep, and any copy of this stage's handler it calls
-    // passes the call on.
 }
 
 void TZynSpriteBgr::BuildBuffers() {
@@ -312,19 +241,6 @@ void TZynSpriteBgr::Release(TZynSprite& Sprite) {
     Sprite.LeaveStage();
 }
 
-void TZynSpriteBgr::ForgetPicture(const TZynSprite& Sprite) {
-    if (Sprite.SprDrawn)
-        AddArea(goneErase_, Sprite.drawnRect_);
-    else if (Sprite.SprOnStage)
-        AddArea(gonePresent_, Sprite.drawnRect_);
-    // Within a frame the sprite will not present its own refresh areas: its
-    // former place, already restored, and where it was drawn.
-    if (BgrInFrame) {
-        AddArea(gonePresent_, Sprite.SprOldRect);
-        AddArea(gonePresent_, Sprite.SprNewRect);
-    }
-}
-
 void TZynSpriteBgr::Notification(TComponent* AComponent, desk::TOperation Operation) {
     desk::TImage::Notification(AComponent, Operation);
     if (Operation != desk::TOperation::opRemove) return;
@@ -407,63 +323,6 @@ void TZynSpriteBgr::CloseGaps() {
     if (BgrSpriteCount == 0 && !BgrInFrame) FlushGoneAreaQuietly();
 }
 
-void TZynSpriteBgr::MendGoneArea() {
-    if (!RectNonZero(goneErase_)) return;
-    const int count = std::min<int>(BgrSpriteCount, MaxSprites);
-    const auto drawnInto = [this](const TZynSprite* sprite, const TRect& area) {
-        TRect common;
-        return sprite && sprite->SprDrawn && sprite->SprBgr == this &&
-               desk::IntersectRect(common, desk::NormalisedRect(sprite->drawnRect_), area);
-    };
-    // Grown until no sprite drawn into it reaches beyond it, the area is
-    // rebuilt exactly by redrawing those sprites over the background.
-    TRect area = goneErase_;
-    goneErase_ = {};
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (int i = 1; i <= count; ++i) {
-            const TZynSprite* sprite = BgrSprites[i];
-            if (!drawnInto(sprite, area)) continue;
-            TRect both;
-            desk::UnionRect(both, area, desk::NormalisedRect(sprite->drawnRect_));
-            if (both == area) continue;
-            area = both;
-            grown = true;
-        }
-    }
-    EraseRect(area);
-    for (int i = 1; i <= count; ++i) {
-        const TZynSprite* sprite = BgrSprites[i];
-        if (drawnInto(sprite, area)) BlitSprite(sprite->drawnRect_, sprite->SprMask.get(), sprite->SprImage.get());
-    }
-    AddArea(gonePresent_, area);
-}
-
-void TZynSpriteBgr::FlushGoneAreaQuietly() {
-    try {
-        FlushGoneArea();
-    } catch (const std::exception&) {
-        // The visible picture cannot be drawn on; frames could not either.
-    }
-}
-
-void TZynSpriteBgr::FlushGoneArea() {
-    if (!BgrBuffersReady) {
-        goneErase_ = gonePresent_ = {};
-        return;
-    }
-    if (RectNonZero(goneErase_)) {
-        EraseRect(goneErase_);
-        AddArea(gonePresent_, goneErase_);
-        goneErase_ = {};
-    }
-    if (RectNonZero(gonePresent_)) {
-        const TRect area = gonePresent_;
-        gonePresent_ = {};
-        PresentRects({area, {}});
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Frame loop
 
@@ -475,7 +334,7 @@ void TZynSpriteBgr::BgrIdle(desk::TObject* /*Sender*/, bool& Done) {
     }
     // The program's code may destroy this stage at any step; what the pass
     // goes on to then is kept in the link.
-    const std::shared_ptr<TIdleLink> link = link_;
+    const std::shared_ptr<detail::TIdleLink> link = link_;
     const detail::TLifeWatch alive(life_);
     inPass_ = true;
     try {
@@ -484,7 +343,7 @@ void TZynSpriteBgr::BgrIdle(desk::TObject* /*Sender*/, bool& Done) {
         if (alive) inPass_ = false;
         throw;
     }
-    if (!alive) return PassOn(*link, Done);
+    if (!alive) return detail::PassOn(*link, Done);
     try {
         if (BgrRunning && !BgrBusy && BgrSpriteCount > 0) {
             BgrInFrame = true;
@@ -497,28 +356,15 @@ void TZynSpriteBgr::BgrIdle(desk::TObject* /*Sender*/, bool& Done) {
         }
     } catch (...) {
         if (!alive) {
-            PassOn(*link, Done);
+            detail::PassOn(*link, Done);
             throw;
         }
         KeepPendingAreas();
         CloseIdle(Done);
         throw;
     }
-    if (!alive) return PassOn(*link, Done);
+    if (!alive) return detail::PassOn(*link, Done);
     CloseIdle(Done);
-}
-
-void TZynSpriteBgr::KeepPendingAreas() {
-    // Sprites advanced before the error have new rectangles that were never
-    // presented, and the next frame overwrites them; the user must not keep
-    // seeing their old pictures.
-    const int count = std::min<int>(BgrSpriteCount, MaxSprites);
-    for (int i = 1; i <= count; ++i) {
-        if (const TZynSprite* sprite = BgrSprites[i]) {
-            AddArea(gonePresent_, sprite->SprOldRect);
-            AddArea(gonePresent_, sprite->SprNewRect);
-        }
-    }
 }
 
 void TZynSpriteBgr::CloseIdle(bool& Done) {
@@ -555,11 +401,7 @@ void TZynSpriteBgr::MeasureRate(double Now) {
 }
 
 void TZynSpriteBgr::EraseAll() {
-    if (RectNonZero(goneErase_)) {
-        EraseRect(goneErase_);
-        AddArea(gonePresent_, goneErase_);
-        goneErase_ = {};
-    }
+    RestoreGoneArea();
     // The walks read the list and its count afresh at every step: the
     // program's code may rearrange, empty or refill it meanwhile.
     for (int i = 1; i <= std::min<int>(BgrSpriteCount, MaxSprites); ++i)
@@ -583,40 +425,13 @@ void TZynSpriteBgr::AdvanceAll(double T) {
     MendGoneArea();
 }
 
-void TZynSpriteBgr::RedrawListed() {
-    redrawListed_ = false;
-    for (int i = 1; i <= std::min<int>(BgrSpriteCount, MaxSprites); ++i) {
-        TZynSprite* sprite = BgrSprites[i];
-        if (!sprite) continue;
-        if (sprite->SprDrawn) {
-            // Drawn again at its current place: new pictures may have moved it.
-            AddArea(goneErase_, sprite->drawnRect_);
-            sprite->drawnRect_ = sprite->SprDrawRect;
-            AddArea(goneErase_, sprite->drawnRect_);
-        } else if (sprite->SprOnStage) {
-            // Erased, but its turn had passed when it came to this place.
-            AddArea(gonePresent_, sprite->drawnRect_);
-            sprite->SprOldRect = sprite->drawnRect_;
-            sprite->SprNewRect = {};
-            sprite->SprOnStage = false;
-        }
-    }
-}
-
-void TZynSpriteBgr::PicturesChanged() {
-    if (advancing_) redrawListed_ = true;
-}
-
 void TZynSpriteBgr::PresentAll() {
     for (int i = 1; i <= std::min<int>(BgrSpriteCount, MaxSprites); ++i)
         if (TZynSprite* sprite = BgrSprites[i]) PresentRects(sprite->GetRects());
-    if (BgrSpriteCount == 0) {
+    if (BgrSpriteCount == 0)
         FlushGoneArea();
-    } else if (RectNonZero(gonePresent_)) {
-        const TRect area = gonePresent_;
-        gonePresent_ = {};
-        PresentRects({area, {}});
-    }
+    else
+        PresentGoneArea();
 }
 
 // ---------------------------------------------------------------------------

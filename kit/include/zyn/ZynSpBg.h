@@ -53,6 +53,10 @@
 
 namespace zyn {
 
+namespace detail {
+struct TIdleLink;
+}  // namespace detail
+
 /// \addtogroup zyn_kit
 /// @{
 
@@ -249,15 +253,8 @@ protected:
 
 private:
     friend class TZynSprite;
-    struct TIdleHook;
-    struct TIdleLink;
-    /// The live stage whose idle handler `Handler` is, or null.
-    [[nodiscard]] static TZynSpriteBgr* StageOf(const desk::TIdleEvent& Handler);
-    /// `Handler` is the idle handler of the stage `Link` belongs to.
-    [[nodiscard]] static bool IsHookOf(const desk::TIdleEvent& Handler, const TIdleLink* Link);
-    /// What a pass goes on to once its stage has gone: the handler the stage
-    /// had saved, with the application as Sender.
-    static void PassOn(const TIdleLink& Link, bool& Done);
+
+    // --- sprite list and frame ---
     /// A sprite the stage listed, with its component address taken while it
     /// was whole: a notification of its going can then be matched without
     /// converting a pointer to the half-destroyed sprite.
@@ -266,20 +263,13 @@ private:
         TZynSprite* Sprite;
     };
     void CloseIdle(bool& Done);
-    /// Notes the refresh areas of every listed sprite after an error ended a
-    /// frame before all of them were presented; the next frame presents them.
-    void KeepPendingAreas();
     void MeasureRate(double Now);
-    void Unhook();
     /// Called by a bound sprite's destructor, while the sprite is whole: notes
     /// where its picture lies and takes it out of the list.
     void Unlink(TZynSprite& Sprite);
     /// Called when a bound sprite is attached to another stage: as Unlink,
     /// and the sprite is off this stage's picture.
     void Release(TZynSprite& Sprite);
-    /// Notes the picture of a sprite that is being destroyed, so that it is
-    /// taken off the stage: within a frame by that frame, otherwise by the next.
-    void ForgetPicture(const TZynSprite& Sprite);
     /// Takes a sprite out of the list and the mouse state. Within a frame its
     /// place is only emptied, so that the walks in progress keep their
     /// positions; the list closes up after the frame (CloseGaps).
@@ -289,26 +279,6 @@ private:
     /// Moves the sprites above empty places down, renumbered and restacked,
     /// and lowers the count and the mouse state's positions to match.
     void CloseGaps();
-    /// Removes from the work buffer the picture of a sprite destroyed after
-    /// it was drawn in this frame: restores the area and redraws, in list
-    /// order, the sprites drawn into it; the area is presented with the rest.
-    void MendGoneArea();
-    /// After the list changed order or content, or a drawn sprite's pictures
-    /// changed, while the advance walk drew sprites: notes the areas of the drawn ones for MendGoneArea (which
-    /// redraws them in list order), and takes a sprite that was erased but
-    /// came to its place after its turn off the picture until the next frame.
-    void RedrawListed();
-    /// A drawn sprite's pictures are about to change (released or rebuilt):
-    /// during the advance walk its area is drawn again after the walk.
-    void PicturesChanged();
-    void FlushGoneArea();
-    /// FlushGoneArea outside a frame, where an error has nobody to reach.
-    void FlushGoneAreaQuietly();
-    /// Areas of destroyed sprites still to restore in the work buffer, and
-    /// areas still to present, of destroyed sprites or of a frame an error
-    /// ended (normalised unions; (0, 0, 0, 0) for none).
-    desk::TRect goneErase_;
-    desk::TRect gonePresent_;
     std::vector<TWatch> watched_;
     /// A sprite left the list during a frame; CloseGaps runs after it.
     bool gapsPending_ = false;
@@ -321,17 +291,55 @@ private:
     bool building_ = false;
     /// The stage's own part of an idle pass runs (buffers, frame, rate).
     bool inPass_ = false;
-    /// The stage as its idle handler knows it; shared with every copy of the
-    /// handler, it outlives the stage.
-    std::shared_ptr<TIdleLink> link_;
-    /// The link of the stage whose BgrSavedIdle holds this stage's handler.
-    std::weak_ptr<TIdleLink> savedBy_;
     /// Tells the frame code, after each call of the program's code, whether
     /// the stage is still there.
     detail::TLife life_;
     /// Calls counted beyond BgrFrameCount's 100 in a window kept open because
     /// it filled within one second.
     std::uint64_t rateOverflow_ = 0;
+
+    // --- idle chain (IdleChain.cpp) ---
+    /// Installs the stage's idle handler, the installed one saved in BgrSavedIdle.
+    void JoinIdleChain();
+    /// Takes the stage out of the chain, whichever place it has there.
+    void LeaveIdleChain();
+    /// The stage as its idle handler knows it; shared with every copy of the
+    /// handler, it outlives the stage.
+    std::shared_ptr<detail::TIdleLink> link_;
+
+    // --- areas vacated by sprites (VacatedAreas.cpp) ---
+    /// Notes the picture of a sprite that is being destroyed, so that it is
+    /// taken off the stage: within a frame by that frame, otherwise by the next.
+    void ForgetPicture(const TZynSprite& Sprite);
+    /// Notes the refresh areas of every listed sprite after an error ended a
+    /// frame before all of them were presented; the next frame presents them.
+    void KeepPendingAreas();
+    /// Removes from the work buffer the picture of a sprite destroyed after
+    /// it was drawn in this frame: restores the area and redraws, in list
+    /// order, the sprites drawn into it; the area is presented with the rest.
+    void MendGoneArea();
+    /// After the list changed order or content, or a drawn sprite's pictures
+    /// changed, while the advance walk drew sprites: notes the areas of the drawn ones for MendGoneArea (which
+    /// redraws them in list order), and takes a sprite that was erased but
+    /// came to its place after its turn off the picture until the next frame.
+    void RedrawListed();
+    /// A drawn sprite's pictures are about to change (released or rebuilt):
+    /// during the advance walk its area is drawn again after the walk.
+    void PicturesChanged();
+    /// Restores goneErase_ in the work buffer; it is presented with gonePresent_.
+    void RestoreGoneArea();
+    /// Presents gonePresent_.
+    void PresentGoneArea();
+    /// Restores and presents both areas at once (nothing to do before the
+    /// buffers are built).
+    void FlushGoneArea();
+    /// FlushGoneArea outside a frame, where an error has nobody to reach.
+    void FlushGoneAreaQuietly();
+    /// Areas of destroyed sprites still to restore in the work buffer, and
+    /// areas still to present, of destroyed sprites or of a frame an error
+    /// ended (normalised unions; (0, 0, 0, 0) for none).
+    desk::TRect goneErase_;
+    desk::TRect gonePresent_;
 };
 
 /// @}

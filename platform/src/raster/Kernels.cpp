@@ -2,11 +2,18 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The copy kernels of StretchBlt and BrushBlt and their table.
 //
-// Naming: a kernel is named after how it walks the source. `DirectKernel`
-// reads source columns one to one (same width, not mirrored); `ScaledKernel`
-// reads them through a column table (stretching, shrinking or mirroring).
-// Rows are mapped one at a time in both. Each kernel is instantiated with an
-// operation `Op*` for one pixel type. Clip() runs first (Clip.h).
+// Naming: a name says what it covers, then how it reads source columns.
+// - `Op*`: the operation on one pixel (`OpSrcCopy`, `OpSrcAnd`, ...);
+// - `Row*`: one destination row, `Box*`: every row of a clipped box;
+// - `...Direct` reads source columns one to one (same width, not mirrored),
+//   `...Scaled` through a column table (stretching, shrinking or mirroring),
+//   `BoxDirectOrScaled` takes whichever the box needs; rows are mapped one
+//   at a time in all of them;
+// - `DirectKernel`/`ScaledKernel`: a box walk with one operation for one
+//   pixel type, the entries of the kernel table (`kKernels`);
+// - `Blit*`: one clipped copy, `BlitSameFormat` through the table,
+//   `BlitConverting` through RGB between different pixel formats.
+// Clip() runs first (Clip.h).
 #include "Clip.h"
 #include "Portability.h"
 #include "Raster.h"
@@ -111,7 +118,7 @@ inline void RowScaled(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, const std::int
 }
 
 template <class P, class Op>
-void RunDirect(const Box<P>& b, const Op op) {
+void BoxDirect(const Box<P>& b, const Op op) {
     const int srcX = SourceOf(b.x, 0);
     AxisWalk rows(b.y);
     for (int k = 0; k < b.y.count; ++k)
@@ -120,7 +127,7 @@ void RunDirect(const Box<P>& b, const Op op) {
 }
 
 template <class P, class Op>
-void RunScaled(const Box<P>& b, const Op op) {
+void BoxScaled(const Box<P>& b, const Op op) {
     constexpr int kChunk = 512;
     std::array<std::int32_t, kChunk> columns;
     AxisWalk cols(b.x);
@@ -135,20 +142,20 @@ void RunScaled(const Box<P>& b, const Op op) {
 }
 
 template <class P, class Op>
-void Run(const Box<P>& b, const Op& op) {
+void BoxDirectOrScaled(const Box<P>& b, const Op& op) {
     if (Direct(b.x))
-        RunDirect(b, op);
+        BoxDirect(b, op);
     else
-        RunScaled(b, op);
+        BoxScaled(b, op);
 }
 
 template <class P, template <class> class Op>
 void DirectKernel(const Box<P>& b, const RopParams& p) {
-    RunDirect(b, Op<P>(p));
+    BoxDirect(b, Op<P>(p));
 }
 template <class P, template <class> class Op>
 void ScaledKernel(const Box<P>& b, const RopParams& p) {
-    RunScaled(b, Op<P>(p));
+    BoxScaled(b, Op<P>(p));
 }
 
 template <class P>
@@ -168,7 +175,7 @@ constexpr KernelRow<P> kKernels[] = {
 };
 
 template <class P>
-void RunRop(TBitmap& dst, const TBitmap& src, const Clipped& c, TCopyMode rop, const RopParams& params) {
+void BlitSameFormat(TBitmap& dst, const TBitmap& src, const Clipped& c, TCopyMode rop, const RopParams& params) {
     const TBitmap::TPixelWrite write = dst.WritePixels();
     const Box<P> box = MakeBox<P>(write, dst, src, c);
     for (const KernelRow<P>& row : kKernels<P>) {
@@ -182,7 +189,7 @@ void RunRop(TBitmap& dst, const TBitmap& src, const Clipped& c, TCopyMode rop, c
 // Different pixel formats: every source pixel goes through RGB to the
 // destination's nearest value. Slow, and only for mixed formats.
 template <class Op>
-void RunConverting(TBitmap& dst, const TBitmap& src, const Clipped& c, Op op) {
+void BlitConverting(TBitmap& dst, const TBitmap& src, const Clipped& c, Op op) {
     const TPixelFormat df = dst.PixelFormat(), sf = src.PixelFormat();
     for (int k = 0; k < c.y.count; ++k) {
         const int ty = c.y.dstFirst + k, syy = SourceOf(c.y, k);
@@ -217,13 +224,13 @@ TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
     const RopParams params = ParamsFor(dst, rop);
     return WithDistinctSource(dst, src, [&](const TBitmap& source) {
         if (source.PixelFormat() != dst.PixelFormat()) {
-            RunConverting(dst, source, *clipped, [&](std::uint32_t d, std::uint32_t, std::uint32_t s) {
+            BlitConverting(dst, source, *clipped, [&](std::uint32_t d, std::uint32_t, std::uint32_t s) {
                 return Rop3(params.code, params.pattern, s, d, params.mask);
             });
         } else if (dst.PixelFormat() == TPixelFormat::pf32bit) {
-            RunRop<std::uint32_t>(dst, source, *clipped, rop, params);
+            BlitSameFormat<std::uint32_t>(dst, source, *clipped, rop, params);
         } else {
-            RunRop<std::uint16_t>(dst, source, *clipped, rop, params);
+            BlitSameFormat<std::uint16_t>(dst, source, *clipped, rop, params);
         }
         return clipped->Area();
     });
@@ -237,13 +244,13 @@ TRect BrushBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src,
     if (!clipped) return TRect{};
     return WithDistinctSource(dst, src, [&](const TBitmap& source) {
         if (source.PixelFormat() != dst.PixelFormat()) {
-            RunConverting(dst, source, *clipped, [&](std::uint32_t, std::uint32_t raw, std::uint32_t s) {
+            BlitConverting(dst, source, *clipped, [&](std::uint32_t, std::uint32_t raw, std::uint32_t s) {
                 return raw == srcKey ? dstBrush : s;
             });
         } else if (const TBitmap::TPixelWrite write = dst.WritePixels(); dst.PixelFormat() == TPixelFormat::pf32bit) {
-            Run(MakeBox<std::uint32_t>(write, dst, source, *clipped), OpBrushKey<std::uint32_t>{srcKey, dstBrush});
+            BoxDirectOrScaled(MakeBox<std::uint32_t>(write, dst, source, *clipped), OpBrushKey<std::uint32_t>{srcKey, dstBrush});
         } else {
-            Run(MakeBox<std::uint16_t>(write, dst, source, *clipped),
+            BoxDirectOrScaled(MakeBox<std::uint16_t>(write, dst, source, *clipped),
                 OpBrushKey<std::uint16_t>{static_cast<std::uint16_t>(srcKey), static_cast<std::uint16_t>(dstBrush)});
         }
         return clipped->Area();

@@ -4,6 +4,14 @@
 // compiled with -mavx2; SpriteBlt.cpp calls it only on a CPU that has AVX2.
 // Everything it instantiates from the walks has internal linkage
 // (SpriteWalks.h), so none of its code replaces the plain code elsewhere.
+//
+// Naming, as for the walks' parameters: `Expand*` expands a scaled source
+// row through the column table, `Copy*` copies a run of opaque pixels,
+// `Blend*` combines destination, mask and image over a span. The rest of a
+// name says how: `ExpandWide` takes 8 columns a step; `CopyAlignedStores`
+// aligns its stores to 32 bytes, `CopyUnaligned` leaves loads and stores as
+// they come, `CopyUnder8` moves a run too short for either; `Load*`, `Store*`,
+// `Put*` and `Move*` move the number of pixels they name.
 #include "SpriteWalks.h"
 
 #include <immintrin.h>
@@ -118,11 +126,11 @@ ZYN_ALWAYS_INLINE void Move32(u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT s) {
 // by overlapping moves, beat the library's memcpy, whose set-up dominates at
 // that length. Runs under 8 pixels take two overlapping moves of 4, 2 or 1
 // pixels: masked moves (vpmaskmov) cost more than that on some CPUs.
-struct CopyWide {
+struct CopyAlignedStores {
     void operator()(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s,
                                             int n) const {
         if (n < 8) {
-            CopyShort(d, s, n);
+            CopyUnder8(d, s, n);
             return;
         }
         const __m256i first = Load8(s);
@@ -135,7 +143,7 @@ struct CopyWide {
         for (; i + 8 <= n; i += 8) StoreAligned8(OpaquePointer(d + i), Load8(s + i));
         Store8(d + n - 8, last);
     }
-    ZYN_ALWAYS_INLINE static void CopyShort(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s, int n) {
+    ZYN_ALWAYS_INLINE static void CopyUnder8(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s, int n) {
         if (n >= 4) {
             const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
             const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
@@ -154,13 +162,13 @@ struct CopyWide {
 
 // The unscaled walks' run copy: 32-byte moves at the run's own alignment,
 // four a step, the last 8 pixels by a move that overlaps the one before.
-// Aligning the stores (as CopyWide does) costs an extra move per run and
+// Aligning the stores (as CopyAlignedStores does) costs an extra move per run and
 // leaves the loads misaligned instead; for the unscaled rows, whose source is
 // the packed stream, that measured slower than leaving both as they come.
-struct CopyRun {
+struct CopyUnaligned {
     void operator()(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s, int n) const {
         if (n < 8) {
-            CopyWide::CopyShort(d, s, n);
+            CopyAlignedStores::CopyUnder8(d, s, n);
             return;
         }
         const __m256i last = Load8(s + n - 8);
@@ -248,7 +256,7 @@ void UnscaledWholeRows(const SpriteBox<u32>& b) {
         const u32* packed = pixels + rowPixels[sy];
         for (int r = 0; r < n; ++r) {
             const int begin = run[2 * r], length = run[2 * r + 1] - begin;
-            CopyRun{}(MirrorX ? d - (begin + length - 1) : d + begin, packed, length);
+            CopyUnaligned{}(MirrorX ? d - (begin + length - 1) : d + begin, packed, length);
             packed += length;
         }
     }
@@ -265,14 +273,14 @@ void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b) {
                 UnscaledWholeRows<false>(b);
             return;
         }
-        SpriteUnscaled(b, CopyRun{});
+        SpriteUnscaled(b, CopyUnaligned{});
         return;
     }
     ExpandWide expand;
     const auto blend = [](u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT m, const u32* ZYN_RESTRICT s, int n) {
         BlendSpan<false>(d, m, s, n);
     };
-    SpriteScaled(b, expand, CopyWide{}, blend);
+    SpriteScaled(b, expand, CopyAlignedStores{}, blend);
 }
 
 }  // namespace desk::detail
