@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The pictures' PNG files: palettised (1 or 8 bits per pixel, the palette
-// written whole), and read back to compare with the picture in memory.
+// written whole) by the desktop layer's codec, and read back here with libpng
+// to compare depth, palette and indices with the picture in memory.
 #include "Pictures.h"
+
+#include "desk/PalettePng.h"
 
 #include <png.h>
 
@@ -29,14 +32,6 @@ bool withPngErrors(png_structp png, Body&& body)
     body();
     return true;
 }
-
-void pngWriteToVector(png_structp png, png_bytep data, png_size_t n)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-
-void pngFlush(png_structp) {}
 
 struct Decoded {
     int width = 0, height = 0, bitDepth = 0, colourType = 0;
@@ -127,48 +122,23 @@ std::string compare(const Picture& p, const Decoded& d)
 
 std::vector<uint8_t> encodePng(const Picture& p)
 {
-    std::vector<uint8_t> out;
-    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(p.height));
-    for (int y = 0; y < p.height; ++y) {
-        auto& row = rows[static_cast<size_t>(y)];
-        if (p.bitDepth == 8) {
-            row.assign(p.px.begin() + static_cast<ptrdiff_t>(y) * p.width,
-                       p.px.begin() + static_cast<ptrdiff_t>(y + 1) * p.width);
-        } else {
-            row.assign(static_cast<size_t>((p.width + 7) / 8), 0);
-            for (int x = 0; x < p.width; ++x)
-                if (p.at(x, y))
-                    row[static_cast<size_t>(x / 8)] |= static_cast<png_byte>(0x80 >> (x % 8));
-        }
-    }
-    std::vector<png_bytep> rowPtrs;
-    for (auto& r : rows)
-        rowPtrs.push_back(r.data());
-    std::vector<png_color> plte;
+    // The picture as a bitmap of its colours; the desktop layer's codec maps
+    // each colour back to its first palette entry, the index it was drawn with.
+    std::vector<desk::TColor> palette;
     for (const Rgb& c : p.palette())
-        plte.push_back({static_cast<png_byte>(c.r), static_cast<png_byte>(c.g),
-                        static_cast<png_byte>(c.b)});
-
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        throw std::runtime_error("libpng: out of memory");
+        palette.push_back(static_cast<desk::TColor>(c.r | c.g << 8 | c.b << 16));
+    desk::TBitmap bitmap(p.width, p.height, desk::TPixelFormat::pf32bit);
+    {
+        desk::TBitmap::TPixelWrite write(bitmap);
+        std::byte* row = write.Bits();
+        for (int y = 0; y < p.height; ++y, row += bitmap.Stride())
+            for (int x = 0; x < p.width; ++x) {
+                const std::uint32_t pixel = desk::NearestPixel(desk::TPixelFormat::pf32bit,
+                                                               palette[p.at(x, y)]);
+                std::memcpy(row + 4 * x, &pixel, 4);
+            }
     }
-    const bool written = withPngErrors(png, [&] {
-        png_set_write_fn(png, &out, pngWriteToVector, pngFlush);
-        png_set_compression_level(png, 9);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height),
-                     p.bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
-        png_set_rows(png, info, rowPtrs.data());
-        png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    });
-    png_destroy_write_struct(&png, &info);
-    if (!written)
-        throw std::runtime_error(p.name + ": PNG encoding failed");
-    return out;
+    return desk::SaveToPalettePng(bitmap, palette, p.bitDepth);
 }
 
 std::string compareWithPng(const Picture& p, const std::vector<uint8_t>& bytes, const std::string& what)
