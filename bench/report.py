@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: Zlib
 # Copyright (c) 2026-2027 The Zyn sprite kit authors
-"""Writes bench/results.md and the scaling plot from one benchmark run.
+"""Writes the benchmark report (Markdown) and its scaling plot (SVG) from one
+benchmark run.
 
-Input: the benchmark program's JSON output (medians of its repetitions) and
-the window harness's JSON lines. Standard library only.
+Input: the benchmark program's JSON output (medians of its repetitions), the
+window harness's JSON lines, and the discussion in bench/NOTES.md, whose
+sections the report quotes. Standard library only.
 """
 import argparse
 import datetime
 import json
 import math
+import os
 import platform
+import re
 import statistics
 
 
@@ -512,181 +516,29 @@ def window_section(window):
 
 
 # ---------------------------------------------------------------------------
+# The discussion (bench/NOTES.md)
 
-NOTES = """## How the kernels work
+NOTES_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "NOTES.md")
 
-The blit's kernels live in `platform/src/raster/` (`SpriteWalks.h` the walks,
-`SpriteAvx2.cpp` their AVX2 form, chosen at run time; `ZYN_RASTER_BASELINE=1`
-forces the portable walks, which the tests and the raster fuzzer also run).
-The commit messages of the kernel changes give their before and after figures.
 
-- **One pass** (`desk::SpriteBlt`, `TCanvas::SpriteDraw`, used by
-  `TZynSpriteBgr::BlitSprite`): destination := (destination AND mask) OR
-  image, mask and image sampled alike, so the destination is read and written
-  once.
-- **Opaque runs** (`desk::IndexSpriteRuns`): per row, the runs where the mask
-  is black, for a pair that qualifies (mask only black and white, image black
-  under white); the image's opaque pixels packed run after run, once forwards
-  and once with each run reversed, like an RLE colour key. The index is used
-  only while both bitmaps are at the write generation it was built from.
-- **Unscaled, whole rows** (the usual blit: not clipped left or right): an AVX2
-  walk of its own that steps row pointers, copies the runs of a row of one or
-  two runs from the packed pixels (a row mirrored left to right from the
-  reversed stream, so it is a plain copy too) and combines a row of more runs
-  over its opaque span. Copies are 32-byte moves at the run's own alignment,
-  four a step, with an overlapping last move (aligning the stores costs an
-  extra move per run and misaligns the loads from the packed stream instead,
-  which measured slower); runs under 8 pixels take two overlapping moves of 4,
-  2 or 1 pixels (no masked moves, which are slow on Zen); the combining loop
-  is 8 pixels a step with an overlapping last step. Clipped rows take the
-  general walk with the same copy. An axis copied at the same size is clipped
-  without a division.
-- **Scaled rows**: each source row is expanded once through the column table
-  (8 destination pixels with one load and one permute where 8 neighbouring
-  columns suffice, a loop without tests per group when that holds for the
-  whole row, two loads and a blend down to about one half, single loads
-  below) and reused by every destination row that samples it. A row of one or
-  two runs expands its runs straight into the first destination row that
-  samples it, and later rows copy them from there; a row of more runs expands
-  only its opaque span (in whole groups of 8) and combines it. For a sprite
-  whose mask and image exceed 64 KB the next differing source row is
-  prefetched; a smaller pair stays in the caches, and the look ahead cost the
-  comet at 2 about a tenth of its blit.
-- **Strong reductions** (a destination a quarter of the source's width or
-  less): no expansion, since the columns sample source pixels at least four
-  apart; each destination row takes its sampled source row and copies the
-  image pixel of every column that samples one of the row's runs (a row of
-  one or two runs), or combines mask and image over the row (more runs, or
-  no index).
-- **No division per row or column**: rows and columns are walked with a
-  quotient and remainder. The columns of a run (or of a row's opaque span)
-  are found in the chunk's rising sample offsets by stepping from where the
-  same bound was for the last source row (the first time by one division),
-  since neighbouring sampled rows begin and end their runs at nearby columns.
-- **Loop placement**: the AVX2 file is compiled with its loops aligned to
-  32 bytes; all its walks are inlined into one function, and where the
-  one-pixel copy of the strong reductions crossed a 32-byte boundary the 0.1
-  Earth took about 390 ns instead of 320-340 ns.
-- **Source copies** (erase and present, `SRCCOPY`) copy rows with memcpy.
+def load_notes(path=NOTES_PATH):
+    """Title of each second-level section of the notes -> its text, and goal
+    id -> the paragraph under its third-level heading."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    sections, reasons = {}, {}
+    for part in re.split(r"^## ", text, flags=re.M)[1:]:
+        title, _, body = part.partition("\n")
+        sections[title.strip()] = body.strip("\n")
+    for gid, body in re.findall(r"^### `([^`]+)`\n(.*?)(?=^##|\Z)", text, flags=re.M | re.S):
+        reasons[gid] = paragraph(body)
+    return sections, reasons
 
-The kit's sampling rule, also the desktop layer's: destination column i of a
-copy DW wide from a source SW wide samples source column
-floor((i + 0.5) × SW / DW) (rows likewise), counted from the far edge along a
-mirrored axis. pixman, QPainter and SDL2 each round differently at exact
-halves, so for the scaled cases each peer is checked against its own sampling
-(probed with a picture whose pixels encode their coordinates) and the number
-of columns and rows where it differs from the kit's rule is given.
-"""
 
-# Why a goal is missed, by goal id; shown only for the goals a run misses.
-REASONS = {
-    "unscaled-comet": (
-        "The comet's 1,203 opaque pixels lie in 194 runs of about six pixels on 64 rows; 37 rows of three to "
-        "seven runs are combined over their opaque span (about 1,080 pixels: destination, mask and image read), "
-        "the others copy their runs from the packed stream. The packed floor copies 4.8 KB into 4.8 KB, which "
-        "both stay in the 32 KB L1 cache from call to call; the blit touches about 26 KB a call (176 destination "
-        "lines on rows 2 KB apart, 188 lines of mask and image, 48 of packed pixels, counted from the runs), "
-        "near the L1 cache's size, so that, unlike the floor's, its lines do not stay in L1 between calls; it "
-        "takes about 6.5 ns per row, the call included. Tried and dropped: copying the runs of rows "
-        "of up to four or six runs one by one (about 5 % and 27 % slower), every run (48 % slower), "
-        "combining rows of two runs too (the same), a flat list of 8-pixel tiles with their opaque lanes (one "
-        "blend per tile and no test per row or run; 643 against 428 ns: more moves, each a read and a write of "
-        "the destination), and the combined rows' mask and image as one packed stream (no gain). The other half "
-        "of the goal, ahead of SDL2's RLE, is the one a colour-key blit can reach."),
-    "unscaled-earth": (
-        "The Earth has one run per row (180 runs of 139 pixels on average). The floor is one contiguous 100 KB "
-        "copy with source and destination 32-byte aligned alike; misaligning either by 4 or 16 bytes makes it up "
-        "to 10 % slower in a side test. The blit copies the same pixels into 180 rows 2 KB apart: the rows touch "
-        "1,738 destination cache lines against the floor's 1,564 (the part-filled lines at both ends of each "
-        "row), and each row starts a new stream for the prefetchers. In a side test the same copies per row "
-        "took about 2.5 µs into a contiguous destination and 2.8 to 3.1 µs into the rows of the surface, "
-        "against 2.1 to 2.2 µs for the floor: about a third of the distance is the work per row, two thirds the "
-        "strided rows. The blit's figure also moves more from run to run than the floor's (its lines lie spread "
-        "over a 786 KB surface, the floor's in 200 KB). SDL2's RLE does the same work the same way (a memcpy per "
-        "run). Tried and dropped: glibc's memcpy for long runs, aligned stores (the earlier form: 8 % slower), "
-        "aligned loads, the packed pixels laid out at the destination's alignment (no gain in a side test), "
-        "branch-free ends of a run (more moves, slower), and a software prefetch of the next destination row "
-        "(slower)."),
-    "scaled-1.9": (
-        "The store floor writes 361 KB from a register into one contiguous buffer that stays in the 512 KB L2 "
-        "cache. The blit expands each of the 180 source rows through the column table (a load of the lane "
-        "indices, a load and a permute per 8 pixels, scalar pixels at the ends of each run) straight into the "
-        "destination, and copies the 162 destination rows that repeat a source row from the row above, over a "
-        "456 × 342 box of a 786 KB surface at a 2 KB stride: about 47,000 expanded and 43,000 copied pixels "
-        "against a store of 90,000. The lines it writes and the source rows it reads do not stay in the L2 as "
-        "the floor's buffer does: in a stand-alone probe of the same geometry, a store of a constant into just "
-        "the opaque destination pixels in the surface's layout took about 10.4 µs against 6.8-8.2 µs for the "
-        "same bytes stored contiguously and about 15 µs for the kit's scheme, so even no work per pixel would "
-        "leave the blit well above 1.6 × the floor. Tried and dropped: storing each expanded 8-pixel register "
-        "to every destination row that samples the source row at once (no re-read of the row above), with "
-        "groups aligned to 32-byte stores, the loop's state in registers and a prefetch of the destination: "
-        "27.5-31.5 µs against 18.7-20.7 µs side by side (in the probe 19.5-20.8 µs against 15-17 µs); expanding into a row "
-        "buffer and copying it to each row was no faster in the probe."),
-    "scaled-0.1": (
-        "At 0.1 the blit writes 254 pixels of a 24 × 18 box, with a walk of its own for strong reductions; "
-        "each pixel is read from its own cache line of the source (columns 10 pixels apart, rows 10 apart). "
-        "In a profile (software clock) about half of a call is the loop that copies those pixels one by one "
-        "(about 1.7 cycles a pixel), a fifth the walk of the 18 rows and a fifth the set-up (the column "
-        "table, its sample offsets, the axis walks); the clipping and the calls from the stage are the rest. "
-        "Clipping a sprite read whole takes no division and each axis walk one (about 330 to 300 ns). "
-        "Tried and dropped: an AVX2 gather and a four-fold unrolling of the copy loop (the same time); a "
-        "cache of the column table for repeated blits at the same scale (probed: 15-30 ns saved, not enough "
-        "for the goal, at the price of state shared between blits of a sprite); earlier, two divisions per "
-        "run (the walk now steps from the last row's bounds) and a branch-free binary search (slower); "
-        "later, a first bound of each slot by multiplication instead of a division (the same time), every "
-        "bound from such an estimate (about 150 ns slower), the column table and its offsets in one loop, "
-        "and the clipping inline in the blit (both the same or slower)."),
-    "mirrored-x": (
-        "Mirrored rows copy their runs forwards from the reversed packed stream, with the plain Earth's copy, "
-        "so the blit costs what the plain Earth costs and misses the floor for the same reasons (see "
-        "`unscaled-earth`)."),
-    "mirrored-y": (
-        "Rows mirrored top to bottom copy as the plain case does, walking the destination from the bottom "
-        "(walking it from the top and the packed pixels from their end measured the same). In interleaved runs "
-        "its time is within a few percent of the plain Earth's; the three Earth floors copy the same 100 KB, so "
-        "a larger distance than the plain case's in one run comes from that run's figures of the two, not "
-        "from the blit (see `unscaled-earth`)."),
-    "orbit": (
-        "The erase and present copies are set by the rectangles and are a memcpy per row, as their floor is "
-        "(which copies about 35 GB/s between surfaces of 640 KB each, too large together for the 512 KB L2 "
-        "cache); a floor with a third surface for the present, or with its buffers at the same page offset as "
-        "the stage's, measures the same within 5 %, and the kit's copies spend about a tenth of their time "
-        "outside memcpy (clipping, the kernel's row loop, the repaint requests). Rectangles of different "
-        "sprites that overlap account for 2 % of the erased and 8 % of the presented pixels of the orbit. The "
-        "sprites' motion, the collision pass, the rate measurement and the bookkeeping of the rectangles take "
-        "about 0.6 µs of a frame (measured with the copies and the blits left out). The rest is the blits: 97 % "
-        "of the blitted pixels are scaled, at the scaled blit's distance from its floor (see `scaled-1.9`); the "
-        "Earth's and the comet's scales sweep from 0.1 to 1.9 and 0 to 2 over the orbit. Recompositing draws "
-        "the same sprites and the Earth alone covers up to 400 × 342 of the 400 × 400 stage, so the saving is "
-        "bounded by what the blits cost. Tried and dropped: erase and present walking their rows from the "
-        "bottom up, so that each pass starts where the one before left the cache (within the noise of ±3 %); "
-        "the stage's surfaces at different page offsets (no change); one block copy for rectangles of whole "
-        "rows (the recomposite's whole-stage copies about 10 % faster, the kit's frame unchanged)."),
-    "window-default": (
-        "Both programs send the same X requests and make the same system calls per pass, and each pass waits "
-        "once for a round trip to the X server: Qt's X11 backing store lends its image to the server by shared "
-        "memory and waits for the server to be done with an area before it paints over it again, and the "
-        "stage's areas overlap from frame to frame. That wait, about 25 to 30 µs of wall time in which the "
-        "program sleeps, is the bare program's as much as ORBIX3's. Made when the paint after the frame "
-        "begins, it finds the server asleep once the work between two paints outlasts the server's copy of "
-        "the last one (a bare program that spends 5 µs between its paints loses nothing, one that spends "
-        "10 µs drops to 81 % of its rate), and made at the very start of a pass it keeps the frame from "
-        "running while the server copies. The host makes it at the first repaint request of a pass (the "
-        "stage's present, after it has erased, tested and drawn its sprites): in 14 paired rounds that gave "
-        "4.7 % more passes, and the X server's CPU per pass came down from about 30 to the bare program's "
-        "24 µs. What is left is ORBIX3's own work between two paints: in a profile (perf, software clock) the "
-        "frame takes 10 to 13 µs of CPU in the first seconds of the orbit, 3 µs of it the host's repaint "
-        "requests, and the Qt, xcb and kernel steps of the pass after it take more CPU than the same steps "
-        "in the bare program (the program's CPU per pass about 58 µs against 46 µs). 90 % of the bare rate "
-        "leaves about 6 µs per pass for all of it. Not done: painting right after the frame instead of "
-        "through Qt's posted update, and copying into the backing store without QPainter, which a bare Qt "
-        "program could do alike. Without shared memory (QT_XCB_NO_MITSHM=1) both programs run about three "
-        "times as fast, with no wait, and ORBIX3 reaches 73 % of the bare rate, the X server at 50 to 70 % "
-        "of a core."),
-    "window-paced": ("At the refresh rate the program's and the X server's work per frame is what is left; "
-                     "see the table in section 5."),
-    "allocations": "See section 4 for the benchmark that allocates.",
-}
+def paragraph(text):
+    """A wrapped paragraph of the notes as one line."""
+    return " ".join(line.strip() for line in text.strip().splitlines())
+
 
 GOAL_ORDER = ["unscaled-comet", "unscaled-earth", "scaled-1.9", "scaled-0.1", "mirrored-x", "mirrored-y", "orbit",
               "window-default", "window-paced", "allocations"]
@@ -702,7 +554,7 @@ def goals_table(goals):
     return table(["id", "goal", "measured", "verdict"], rows)
 
 
-def reasons_section(goals):
+def reasons_section(goals, reasons, moves):
     by_id = {g["id"]: g for g in goals}
     lines = ["## Where a goal is missed, and why", ""]
     for gid in GOAL_ORDER:
@@ -711,15 +563,10 @@ def reasons_section(goals):
             continue
         measured = g["measured"] if g else "not measured in this run"
         why = f" {g['why']}" if g and g.get("why") else ""
-        lines.append(f"- `{gid}` ({measured}): {REASONS[gid]}{why}")
+        lines.append(f"- `{gid}` ({measured}): {reasons.get(gid, 'no note on this goal')}{why}")
     if len(lines) == 2:
         lines.append("Every goal is reached in this run.")
-    lines += ["", "Figures move by some percent between runs on this shared machine (see the load average above); "
-              "each blit and frame figure is the median of the repetitions, run in random order so that a change "
-              "of load falls on a benchmark and its floor alike. Some figures also move from one process to the "
-              "next: the same build, run six times in separate processes on one otherwise idle core, gave the "
-              "unscaled Earth 2.66 to 3.16 µs (kit ÷ floor 1.29 to 1.50) while its packed floor stayed between "
-              "2.06 and 2.11 µs, so a kit ÷ floor ratio of one run can lie a fifth above or below another's.", ""]
+    lines += ["", moves, ""]
     return "\n".join(lines)
 
 
@@ -736,6 +583,7 @@ def main():
     a = ap.parse_args()
 
     context, runs = load_bench(a.bench)
+    notes, reasons = load_notes()
     if a.section == "formread":
         print(formread_section(runs))
         return
@@ -831,14 +679,12 @@ def main():
         "## 6. Reading form text against the number of components",
         "",
         "`ReadFormText` of a form of N buttons and labels, each with a place and a caption (the parse and the "
-        "reader, the form's creation and destruction left out), on the headless host. Reading was quadratic: "
-        "every component's name was compared with all the names before it (100,000 components took 13.7 s in "
-        "this build); the names are now kept in a hash set.",
+        "reader, the form's creation and destruction left out), on the headless host. " + paragraph(notes["Reading form text: earlier runs"]),
         "",
         formread_section(runs),
         "",
-        NOTES,
-        reasons_section(goals),
+        "## How the kernels work\n\n" + notes["How the kernels work"] + "\n",
+        reasons_section(goals, reasons, paragraph(notes["How much the figures move"])),
     ]
     with open(a.out, "w") as f:
         f.write("\n".join(doc))

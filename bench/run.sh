@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
 # Copyright (c) 2026-2027 The Zyn sprite kit authors
-# Runs every benchmark and writes bench/results.md and bench/scaling.svg.
+# Runs the benchmarks and writes the report, results.md and scaling.svg, into
+# the folder of the raw results (the build folder). Only with
+# ZYN_BENCH_UPDATE=1 (scripts/bench.sh --update) does it copy them over the
+# tracked bench/results.md and bench/scaling.svg.
 # The build's `bench` target calls it with:
 #   ZYN_BENCH         the benchmark program (blits, frames, scaling, allocations)
 #   ZYN_BENCH_WINDOW  the window harness, empty when the build has no Qt host
 #   ZYN_BENCH_OUT     folder for the raw results (JSON)
 #   ZYN_COMPILER      compiler name and version
 #   PYTHON            the Python interpreter
-# ZYN_BENCH_REPETITIONS (default 5) sets the repetitions of each benchmark.
+# ZYN_BENCH_REPETITIONS (default 5) sets the repetitions of each benchmark;
+# ZYN_BENCH_FILTER (a --benchmark_filter regular expression) makes a partial
+# run: only those benchmarks, no window harness, and never an update.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${ZYN_BENCH_OUT:?}
+filter=${ZYN_BENCH_FILTER:-}
+update=${ZYN_BENCH_UPDATE:-0}
+if [ "$update" = 1 ] && [ -n "$filter" ]; then
+  echo "ZYN_BENCH_UPDATE=1 needs a full run: the tracked results are not written from ZYN_BENCH_FILTER=$filter" >&2
+  exit 2
+fi
 mkdir -p "$out"
 
 echo "== Blits, frames, scaling, allocations"
@@ -19,11 +30,13 @@ echo "== Blits, frames, scaling, allocations"
 # falls on a benchmark and its floor alike.
 repetitions=${ZYN_BENCH_REPETITIONS:-5}
 "${ZYN_BENCH:?}" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true \
+  --benchmark_report_aggregates_only=true ${filter:+--benchmark_filter="$filter"} \
   --benchmark_out="$out/bench.json" --benchmark_out_format=json
 
 : >"$out/window.jsonl"
-if [ -n "${ZYN_BENCH_WINDOW:-}" ] && command -v Xvfb >/dev/null; then
+if [ -n "$filter" ]; then
+  echo "== A partial run (ZYN_BENCH_FILTER): window figures left out"
+elif [ -n "${ZYN_BENCH_WINDOW:-}" ] && command -v Xvfb >/dev/null; then
   echo "== The real window under Xvfb"
   export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
   export QT_QPA_PLATFORM=xcb
@@ -60,5 +73,10 @@ else
 fi
 
 "${PYTHON:-python3}" bench/report.py --bench "$out/bench.json" --window "$out/window.jsonl" \
-  --compiler "${ZYN_COMPILER:-unknown}" --repetitions "$repetitions" --out bench/results.md --plot bench/scaling.svg
-echo "Wrote bench/results.md and bench/scaling.svg"
+  --compiler "${ZYN_COMPILER:-unknown}" --repetitions "$repetitions" --out "$out/results.md" --plot "$out/scaling.svg"
+echo "Wrote $out/results.md and $out/scaling.svg"
+if [ "$update" = 1 ]; then
+  cp "$out/results.md" bench/results.md
+  cp "$out/scaling.svg" bench/scaling.svg
+  echo "Updated bench/results.md and bench/scaling.svg"
+fi

@@ -4,7 +4,8 @@
 # The web pages' figures (bench/web/bench.py): builds the native replay
 # (build-bench-web, Release) and the pages without and with -msimd128
 # (build-bench-web-wasm, build-bench-web-simd), then measures in headless
-# Chromium and writes bench/web/results.md.
+# Chromium and writes build-bench-web/results.md; with ZYN_BENCH_UPDATE=1 it
+# also replaces the tracked bench/web/results.md.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=${JOBS:-$(nproc)}
@@ -26,6 +27,10 @@ cmake --build build-bench-web-simd -j"$jobs"
   echo
   /usr/bin/python3 bench/web/bench.py --snapshot build-bench-web/tools/snapshot \
     --replay build-bench-web/bench/zyn_bench_replay --web build-bench-web-wasm --web-simd build-bench-web-simd
-} > bench/web/results.md.new
-mv bench/web/results.md.new bench/web/results.md
-cat bench/web/results.md
+} > build-bench-web/results.md.new
+mv build-bench-web/results.md.new build-bench-web/results.md
+cat build-bench-web/results.md
+if [ "${ZYN_BENCH_UPDATE:-0}" = 1 ]; then
+  cp build-bench-web/results.md bench/web/results.md
+  echo "Updated bench/web/results.md"
+fi

@@ -43,4 +43,16 @@ struct TDeclaredSize {
 /// A 24-bit RGB PNG file image of `image`.
 [[nodiscard]] std::vector<std::uint8_t> EncodePng(const RgbImage& image);
 
+/// A picture as palette indices: top-down rows of one index per pixel.
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    int bitDepth = 8;                                 ///< 1, 2, 4 or 8
+    std::vector<std::uint8_t> palette;                ///< R, G, B per entry
+    std::vector<std::uint8_t> index;                  ///< width * height entries
+};
+/// A palettised PNG file image of `image`, compressed at the highest level;
+/// EInvalidOperation where no such encoder is built in (the web build).
+[[nodiscard]] std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image);
+
 }  // namespace desk::detail

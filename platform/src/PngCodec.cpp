@@ -129,15 +129,25 @@ struct ReaderGuard {
 
 // --- writing
 
-bool WritePng(PngState& st, const RgbImage& image, png_bytepp rows) {
+// What a written file's header says: size, depth, colour type, and for a
+// palettised file its palette and the highest compression.
+struct FileHeader {
+    int width, height, bitDepth, colourType;
+    const png_color* palette;
+    int entries;
+};
+
+bool WriteRows(PngState& st, const FileHeader& h, png_bytepp rows) {
     if (setjmp(st.jump)) return false;
     st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &st, OnError, OnWarning);
     if (!st.png) return false;
     st.info = png_create_info_struct(st.png);
     if (!st.info) return false;
     png_set_write_fn(st.png, &st, OnWrite, OnFlush);
-    png_set_IHDR(st.png, st.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (h.palette) png_set_compression_level(st.png, 9);
+    png_set_IHDR(st.png, st.info, static_cast<png_uint_32>(h.width), static_cast<png_uint_32>(h.height), h.bitDepth,
+                 h.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (h.palette) png_set_PLTE(st.png, st.info, h.palette, h.entries);
     png_write_info(st.png, st.info);
     png_write_image(st.png, rows);
     png_write_end(st.png, nullptr);
@@ -184,21 +194,51 @@ RgbImage DecodePng(std::span<const std::uint8_t> data) {
     return image;
 }
 
-std::vector<std::uint8_t> EncodePng(const RgbImage& image) {
-    if (image.width <= 0 || image.height <= 0)
-        throw EInvalidOperation("Cannot save an empty bitmap as PNG");
+namespace {
+
+std::vector<std::uint8_t> Encode(const FileHeader& header, std::uint8_t* data, std::size_t rowBytes) {
     std::vector<std::uint8_t> out;
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-    auto* base = const_cast<std::uint8_t*>(image.rgb.data());  // libpng's row type is not const; it only reads
-    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * static_cast<std::size_t>(image.width) * 3;
+    std::vector<png_bytep> rows(static_cast<std::size_t>(header.height));
+    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = data + y * rowBytes;
     PngState st{};
     st.out = &out;
     WriterGuard guard{st};
-    if (!WritePng(st, image, rows.data())) {
+    if (!WriteRows(st, header, rows.data())) {
         if (st.outOfMemory) throw std::bad_alloc();
         throw EInvalidOperation(std::string("PNG encoding failed: ") + st.message);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const RgbImage& image) {
+    if (image.width <= 0 || image.height <= 0)
+        throw EInvalidOperation("Cannot save an empty bitmap as PNG");
+    auto* base = const_cast<std::uint8_t*>(image.rgb.data());  // libpng's row type is not const; it only reads
+    return Encode({image.width, image.height, 8, PNG_COLOR_TYPE_RGB, nullptr, 0}, base,
+                  static_cast<std::size_t>(image.width) * 3);
+}
+
+std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image) {
+    // Rows packed as the file stores them: several pixels a byte below 8 bits.
+    const std::size_t perByte = 8 / static_cast<std::size_t>(image.bitDepth);
+    const std::size_t rowBytes = (static_cast<std::size_t>(image.width) + perByte - 1) / perByte;
+    std::vector<std::uint8_t> packed(rowBytes * static_cast<std::size_t>(image.height), 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                   static_cast<std::size_t>(x);
+            const auto shift = static_cast<unsigned>(8 - image.bitDepth * (1 + x % static_cast<int>(perByte)));
+            packed[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / perByte] |=
+                static_cast<std::uint8_t>(image.index[at] << shift);
+        }
+    png_color palette[256];
+    const int entries = static_cast<int>(image.palette.size() / 3);
+    for (int i = 0; i < entries; ++i)
+        palette[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
+    return Encode({image.width, image.height, image.bitDepth, PNG_COLOR_TYPE_PALETTE, palette, entries},
+                  packed.data(), rowBytes);
 }
 
 }  // namespace desk::detail

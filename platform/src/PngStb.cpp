@@ -72,4 +72,8 @@ std::vector<std::uint8_t> EncodePng(const RgbImage& image) {
     return out;
 }
 
+std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage&) {
+    throw EInvalidOperation("Palettised PNG files are not written in this build");
+}
+
 }  // namespace desk::detail

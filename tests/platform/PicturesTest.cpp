@@ -2,6 +2,7 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Decoding PNG and BMP file images, good and damaged, and encoding PNG.
 #include "desk/Graphics.h"
+#include "desk/PalettePng.h"
 #include "desk/Testing.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,68 @@ TEST(Pictures, PictureHoldsTheDecodedBitmapAndTellsAboutChanges) {
 
 TEST(Pictures, SavingAnEmptyBitmapIsRefused) {
     EXPECT_THROW(static_cast<void>(TBitmap().SaveToPngMemory()), EInvalidOperation);
+}
+
+// ---------------------------------------------------------------------------
+// Palettised files written by SaveToPalettePng
+
+std::uint32_t Big32(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) << 24 | static_cast<std::uint32_t>(b[at + 1]) << 16 |
+           static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+TEST(PalettePng, EveryDepthReadsBackInBothFormats) {
+    // 13 pixels a row: the last byte of a packed row is part filled at every depth below 8.
+    const TColor palette[] = {clBlack, clWhite, clRed, clLime, clBlue, clYellow, clAqua, clFuchsia,
+                              clMaroon, clGreen, clNavy, clOlive, clPurple, clTeal, clGray, clSilver};
+    for (TPixelFormat f : {TPixelFormat::pf32bit, TPixelFormat::pf16bit})
+        for (int bits : {1, 2, 4, 8}) {
+            SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(f) << ", " << bits << " bits");
+            SetDisplayFormat(f);
+            const int colours = std::min(16, 1 << bits);
+            const auto colour = [&](int x, int y) { return palette[(x * 7 + y * 3) % colours]; };
+            TBitmap original(13, 5);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 13; ++x) original.Canvas().SetPixel(x, y, colour(x, y));
+            const Bytes file = SaveToPalettePng(original, std::span(palette, static_cast<std::size_t>(colours)), bits);
+            EXPECT_EQ(file[24], bits);  // IHDR: bit depth
+            EXPECT_EQ(file[25], 3);     // colour type: palette
+            ASSERT_EQ(std::memcmp(&file[37], "PLTE", 4), 0);
+            EXPECT_EQ(Big32(file, 33), 3u * static_cast<std::uint32_t>(colours));  // the palette written whole
+            TBitmap loaded;
+            loaded.LoadFromMemory(file);
+            ExpectPixels(loaded, 13, 5, [&](int x, int y) { return original.Canvas().Pixel(x, y); });
+        }
+    SetDisplayFormat(TPixelFormat::pf32bit);
+}
+
+TEST(PalettePng, RefusesWhatItCannotWrite) {
+    TBitmap red(3, 2);
+    red.Canvas().Brush.Color = clRed;
+    red.Canvas().FillRect(Rect(0, 0, 3, 2));
+    const TColor two[] = {clBlack, clRed};
+    const TColor three[] = {clBlack, clRed, clWhite};
+    const TColor noRed[] = {clBlack, clWhite};
+    struct Case {
+        const char* name;
+        const TBitmap& bitmap;
+        std::span<const TColor> palette;
+        int bits;
+    };
+    const TBitmap empty;
+    const Case cases[] = {
+        {"a colour not in the palette", red, noRed, 8},
+        {"more entries than the depth holds", red, three, 1},
+        {"an empty palette", red, {}, 8},
+        {"a depth PNG has no palette for", red, two, 3},
+        {"16 bits", red, two, 16},
+        {"an empty bitmap", empty, two, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(static_cast<void>(SaveToPalettePng(c.bitmap, c.palette, c.bits)), EInvalidOperation);
+    }
+    EXPECT_NO_THROW(static_cast<void>(SaveToPalettePng(red, two, 1)));  // the same pixels, a palette that fits
 }
 
 }  // namespace
