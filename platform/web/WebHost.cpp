@@ -8,6 +8,9 @@
 #include "WebHostCore.h"
 
 #include <emscripten/emscripten.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -83,29 +86,72 @@ int RgbOrMinus(TColor color) {
     }
 }
 
-/// The pixels of `bitmap` in rows [top, bottom) and columns [left, right) as
-/// the canvas stores them: R, G, B, A bytes, opaque.
-void ToRgba(const TBitmap& bitmap, std::uint32_t* out, int left, int top, int right, int bottom) {
+template <typename In, typename Convert>
+bool RowDiffers(const In* src, const std::uint32_t* dst, int left, int right, Convert convert) {
+    std::uint32_t differ = 0;
+    for (int x = left; x < right; ++x) differ |= convert(src[x]) ^ dst[x];
+    return differ != 0;
+}
+
+#ifdef __wasm_simd128__
+/// The 32-bit row compared four pixels at a time: B, G, R, 0 bytes swapped
+/// to R, G, B and made opaque.
+template <typename Convert>
+bool RowDiffers(const std::uint32_t* src, const std::uint32_t* dst, int left, int right, Convert convert) {
+    const v128_t opaque = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
+    v128_t differ = wasm_i32x4_splat(0);
+    int x = left;
+    for (; x + 4 <= right; x += 4) {
+        const v128_t p = wasm_v128_load(src + x);
+        const v128_t c = wasm_v128_or(wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15),
+                                      opaque);
+        differ = wasm_v128_or(differ, wasm_v128_xor(c, wasm_v128_load(dst + x)));
+    }
+    std::uint32_t rest = 0;
+    for (; x < right; ++x) rest |= convert(src[x]) ^ dst[x];
+    return rest != 0 || wasm_v128_any_true(differ);
+}
+#endif
+
+/// Brings `out` (the canvas's copy: R, G, B, A bytes, opaque) up to the
+/// pixels of `bitmap` in rows [top, bottom) and columns [left, right), and
+/// returns the part that differed: a stage reports areas copied again
+/// unchanged (a hidden sprite's last place, every frame), and the canvas
+/// needs only the pixels that changed. A row is first compared whole, a
+/// loop the compiler vectorises; only a changed row is searched for its ends.
+template <typename In, typename Convert>
+TRect SyncRows(const In* in, int width, std::uint32_t* out, int left, int top, int right, int bottom,
+               Convert convert) {
+    int x0 = right, x1 = left, y0 = bottom, y1 = top;
+    for (int y = top; y < bottom; ++y) {
+        const In* src = in + static_cast<std::ptrdiff_t>(y) * width;
+        std::uint32_t* dst = out + static_cast<std::ptrdiff_t>(y) * width;
+        if (!RowDiffers(src, dst, left, right, convert)) continue;
+        int a = left, b = right;
+        while (convert(src[a]) == dst[a]) ++a;
+        while (convert(src[b - 1]) == dst[b - 1]) --b;
+        for (int x = a; x < b; ++x) dst[x] = convert(src[x]);
+        x0 = std::min(x0, a);
+        x1 = std::max(x1, b);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (y0 >= y1) return TRect{};
+    return TRect{Range16(x0), Range16(y0), Range16(x1), Range16(y1)};
+}
+
+TRect SyncRgba(const TBitmap& bitmap, std::uint32_t* out, int left, int top, int right, int bottom) {
     const int width = bitmap.Width();
     if (bitmap.PixelFormat() == TPixelFormat::pf32bit) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(bitmap.Bits());
-        for (int y = top; y < bottom; ++y) {
-            const std::uint32_t* src = in + static_cast<std::ptrdiff_t>(y) * width;
-            std::uint32_t* dst = out + static_cast<std::ptrdiff_t>(y) * width;
-            for (int x = left; x < right; ++x) {
-                const std::uint32_t p = src[x];  // 0x00RRGGBB
-                dst[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-            }
-        }
-        return;
+        return SyncRows(reinterpret_cast<const std::uint32_t*>(bitmap.Bits()), width, out, left, top, right, bottom,
+                        [](std::uint32_t p) {  // 0x00RRGGBB
+                            return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+                        });
     }
-    const auto* in = reinterpret_cast<const std::uint16_t*>(bitmap.Bits());
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const std::uint32_t rgb = static_cast<std::uint32_t>(
-                PixelToRGB(TPixelFormat::pf16bit, in[static_cast<std::ptrdiff_t>(y) * width + x]));
-            out[static_cast<std::ptrdiff_t>(y) * width + x] = 0xFF000000u | rgb;  // 0x00BBGGRR is R, G, B bytes
-        }
+    return SyncRows(reinterpret_cast<const std::uint16_t*>(bitmap.Bits()), width, out, left, top, right, bottom,
+                    [](std::uint16_t p) {  // 0x00BBGGRR is R, G, B bytes
+                        return 0xFF000000u | static_cast<std::uint32_t>(PixelToRGB(TPixelFormat::pf16bit, p));
+                    });
 }
 
 }  // namespace
@@ -200,8 +246,9 @@ void THostCore::Present() {
             continue;
         }
         const int w = bitmap->Width(), h = bitmap->Height();
-        if (w != link->canvasWidth || h != link->canvasHeight || link->dirtyAll) {
-            if (w != link->canvasWidth || h != link->canvasHeight) {
+        const bool resized = w != link->canvasWidth || h != link->canvasHeight;
+        if (resized || link->dirtyAll) {
+            if (resized) {
                 link->canvasWidth = w;
                 link->canvasHeight = h;
                 link->rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u);
@@ -216,8 +263,10 @@ void THostCore::Present() {
             const int left = std::clamp<int>(r.left, 0, w), right = std::clamp<int>(r.right, 0, w);
             const int top = std::clamp<int>(r.top, 0, h), bottom = std::clamp<int>(r.bottom, 0, h);
             if (left >= right || top >= bottom) continue;
-            ToRgba(*bitmap, link->rgba.data(), left, top, right, bottom);
-            zyn_js_put(link->id, link->rgba.data(), w, h, left, top, right - left, bottom - top);
+            TRect c = SyncRgba(*bitmap, link->rgba.data(), left, top, right, bottom);
+            if (resized) c = TRect{0, 0, Range16(w), Range16(h)};  // a resized canvas is cleared: the whole picture
+            if (c.right > c.left)
+                zyn_js_put(link->id, link->rgba.data(), w, h, c.left, c.top, c.right - c.left, c.bottom - c.top);
         }
         link->dirtyCount = 0;
     }
