@@ -8,9 +8,6 @@
 #include "WebHostCore.h"
 
 #include <emscripten/emscripten.h>
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
 
 #include <algorithm>
 #include <climits>
@@ -86,51 +83,32 @@ int RgbOrMinus(TColor color) {
     }
 }
 
+/// Brings the canvas's copies up to the pixels of the stage's picture `in`
+/// in rows [top, bottom) and columns [left, right) and returns the part that
+/// differed: a stage reports areas copied again unchanged (a hidden sprite's
+/// last place, every frame), and the canvas needs only the pixels that
+/// changed. `shown` holds the picture's pixels as last converted, `out` them
+/// as the canvas stores them. A row is first compared whole with `shown`, a
+/// loop the compiler vectorises; only a changed row is searched for its ends
+/// and converted there.
 template <typename In, typename Convert>
-bool RowDiffers(const In* src, const std::uint32_t* dst, int left, int right, Convert convert) {
-    std::uint32_t differ = 0;
-    for (int x = left; x < right; ++x) differ |= convert(src[x]) ^ dst[x];
-    return differ != 0;
-}
-
-#ifdef __wasm_simd128__
-/// The 32-bit row compared four pixels at a time: B, G, R, 0 bytes swapped
-/// to R, G, B and made opaque.
-template <typename Convert>
-bool RowDiffers(const std::uint32_t* src, const std::uint32_t* dst, int left, int right, Convert convert) {
-    const v128_t opaque = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
-    v128_t differ = wasm_i32x4_splat(0);
-    int x = left;
-    for (; x + 4 <= right; x += 4) {
-        const v128_t p = wasm_v128_load(src + x);
-        const v128_t c = wasm_v128_or(wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15),
-                                      opaque);
-        differ = wasm_v128_or(differ, wasm_v128_xor(c, wasm_v128_load(dst + x)));
-    }
-    std::uint32_t rest = 0;
-    for (; x < right; ++x) rest |= convert(src[x]) ^ dst[x];
-    return rest != 0 || wasm_v128_any_true(differ);
-}
-#endif
-
-/// Brings `out` (the canvas's copy: R, G, B, A bytes, opaque) up to the
-/// pixels of `bitmap` in rows [top, bottom) and columns [left, right), and
-/// returns the part that differed: a stage reports areas copied again
-/// unchanged (a hidden sprite's last place, every frame), and the canvas
-/// needs only the pixels that changed. A row is first compared whole, a
-/// loop the compiler vectorises; only a changed row is searched for its ends.
-template <typename In, typename Convert>
-TRect SyncRows(const In* in, int width, std::uint32_t* out, int left, int top, int right, int bottom,
-               Convert convert) {
+TRect SyncRows(const In* in, int width, std::uint32_t* shown, std::uint32_t* out, int left, int top, int right,
+               int bottom, Convert convert) {
     int x0 = right, x1 = left, y0 = bottom, y1 = top;
     for (int y = top; y < bottom; ++y) {
-        const In* src = in + static_cast<std::ptrdiff_t>(y) * width;
-        std::uint32_t* dst = out + static_cast<std::ptrdiff_t>(y) * width;
-        if (!RowDiffers(src, dst, left, right, convert)) continue;
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * width;
+        const In* src = in + row;
+        std::uint32_t* was = shown + row;
+        std::uint32_t differ = 0;
+        for (int x = left; x < right; ++x) differ |= src[x] ^ was[x];
+        if (differ == 0) continue;
         int a = left, b = right;
-        while (convert(src[a]) == dst[a]) ++a;
-        while (convert(src[b - 1]) == dst[b - 1]) --b;
-        for (int x = a; x < b; ++x) dst[x] = convert(src[x]);
+        while (src[a] == was[a]) ++a;
+        while (src[b - 1] == was[b - 1]) --b;
+        for (int x = a; x < b; ++x) {
+            was[x] = src[x];
+            out[row + x] = convert(src[x]);
+        }
         x0 = std::min(x0, a);
         x1 = std::max(x1, b);
         y0 = std::min(y0, y);
@@ -140,15 +118,17 @@ TRect SyncRows(const In* in, int width, std::uint32_t* out, int left, int top, i
     return TRect{Range16(x0), Range16(y0), Range16(x1), Range16(y1)};
 }
 
-TRect SyncRgba(const TBitmap& bitmap, std::uint32_t* out, int left, int top, int right, int bottom) {
+TRect SyncRgba(const TBitmap& bitmap, std::uint32_t* shown, std::uint32_t* out, int left, int top, int right,
+               int bottom) {
     const int width = bitmap.Width();
     if (bitmap.PixelFormat() == TPixelFormat::pf32bit) {
-        return SyncRows(reinterpret_cast<const std::uint32_t*>(bitmap.Bits()), width, out, left, top, right, bottom,
+        return SyncRows(reinterpret_cast<const std::uint32_t*>(bitmap.Bits()), width, shown, out, left, top, right,
+                        bottom,
                         [](std::uint32_t p) {  // 0x00RRGGBB
                             return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
                         });
     }
-    return SyncRows(reinterpret_cast<const std::uint16_t*>(bitmap.Bits()), width, out, left, top, right, bottom,
+    return SyncRows(reinterpret_cast<const std::uint16_t*>(bitmap.Bits()), width, shown, out, left, top, right, bottom,
                     [](std::uint16_t p) {  // 0x00BBGGRR is R, G, B bytes
                         return 0xFF000000u | static_cast<std::uint32_t>(PixelToRGB(TPixelFormat::pf16bit, p));
                     });
@@ -251,7 +231,8 @@ void THostCore::Present() {
             if (resized) {
                 link->canvasWidth = w;
                 link->canvasHeight = h;
-                link->rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u);
+                link->shown.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+                link->rgba.assign(link->shown.size(), 0xFF000000u);  // what 0 converts to
                 PlacePicture(*link);
             }
             link->dirtyCount = 1;
@@ -263,7 +244,7 @@ void THostCore::Present() {
             const int left = std::clamp<int>(r.left, 0, w), right = std::clamp<int>(r.right, 0, w);
             const int top = std::clamp<int>(r.top, 0, h), bottom = std::clamp<int>(r.bottom, 0, h);
             if (left >= right || top >= bottom) continue;
-            TRect c = SyncRgba(*bitmap, link->rgba.data(), left, top, right, bottom);
+            TRect c = SyncRgba(*bitmap, link->shown.data(), link->rgba.data(), left, top, right, bottom);
             if (resized) c = TRect{0, 0, Range16(w), Range16(h)};  // a resized canvas is cleared: the whole picture
             if (c.right > c.left)
                 zyn_js_put(link->id, link->rgba.data(), w, h, c.left, c.top, c.right - c.left, c.bottom - c.top);
