@@ -83,29 +83,55 @@ int RgbOrMinus(TColor color) {
     }
 }
 
-/// The pixels of `bitmap` in rows [top, bottom) and columns [left, right) as
-/// the canvas stores them: R, G, B, A bytes, opaque.
-void ToRgba(const TBitmap& bitmap, std::uint32_t* out, int left, int top, int right, int bottom) {
+/// Brings the canvas's copies up to the pixels of the stage's picture `in`
+/// in rows [top, bottom) and columns [left, right) and returns the part that
+/// differed: a stage reports areas copied again unchanged (a hidden sprite's
+/// last place, every frame), and the canvas needs only the pixels that
+/// changed. `shown` holds the picture's pixels as last converted, `out` them
+/// as the canvas stores them. A row is first compared whole with `shown`, a
+/// loop the compiler vectorises; only a changed row is searched for its ends
+/// and converted there.
+template <typename In, typename Convert>
+TRect SyncRows(const In* in, int width, std::uint32_t* shown, std::uint32_t* out, int left, int top, int right,
+               int bottom, Convert convert) {
+    int x0 = right, x1 = left, y0 = bottom, y1 = top;
+    for (int y = top; y < bottom; ++y) {
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * width;
+        const In* src = in + row;
+        std::uint32_t* was = shown + row;
+        std::uint32_t differ = 0;
+        for (int x = left; x < right; ++x) differ |= src[x] ^ was[x];
+        if (differ == 0) continue;
+        int a = left, b = right;
+        while (src[a] == was[a]) ++a;
+        while (src[b - 1] == was[b - 1]) --b;
+        for (int x = a; x < b; ++x) {
+            was[x] = src[x];
+            out[row + x] = convert(src[x]);
+        }
+        x0 = std::min(x0, a);
+        x1 = std::max(x1, b);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (y0 >= y1) return TRect{};
+    return TRect{Range16(x0), Range16(y0), Range16(x1), Range16(y1)};
+}
+
+TRect SyncRgba(const TBitmap& bitmap, std::uint32_t* shown, std::uint32_t* out, int left, int top, int right,
+               int bottom) {
     const int width = bitmap.Width();
     if (bitmap.PixelFormat() == TPixelFormat::pf32bit) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(bitmap.Bits());
-        for (int y = top; y < bottom; ++y) {
-            const std::uint32_t* src = in + static_cast<std::ptrdiff_t>(y) * width;
-            std::uint32_t* dst = out + static_cast<std::ptrdiff_t>(y) * width;
-            for (int x = left; x < right; ++x) {
-                const std::uint32_t p = src[x];  // 0x00RRGGBB
-                dst[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-            }
-        }
-        return;
+        return SyncRows(reinterpret_cast<const std::uint32_t*>(bitmap.Bits()), width, shown, out, left, top, right,
+                        bottom,
+                        [](std::uint32_t p) {  // 0x00RRGGBB
+                            return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+                        });
     }
-    const auto* in = reinterpret_cast<const std::uint16_t*>(bitmap.Bits());
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const std::uint32_t rgb = static_cast<std::uint32_t>(
-                PixelToRGB(TPixelFormat::pf16bit, in[static_cast<std::ptrdiff_t>(y) * width + x]));
-            out[static_cast<std::ptrdiff_t>(y) * width + x] = 0xFF000000u | rgb;  // 0x00BBGGRR is R, G, B bytes
-        }
+    return SyncRows(reinterpret_cast<const std::uint16_t*>(bitmap.Bits()), width, shown, out, left, top, right, bottom,
+                    [](std::uint16_t p) {  // 0x00BBGGRR is R, G, B bytes
+                        return 0xFF000000u | static_cast<std::uint32_t>(PixelToRGB(TPixelFormat::pf16bit, p));
+                    });
 }
 
 }  // namespace
@@ -200,11 +226,13 @@ void THostCore::Present() {
             continue;
         }
         const int w = bitmap->Width(), h = bitmap->Height();
-        if (w != link->canvasWidth || h != link->canvasHeight || link->dirtyAll) {
-            if (w != link->canvasWidth || h != link->canvasHeight) {
+        const bool resized = w != link->canvasWidth || h != link->canvasHeight;
+        if (resized || link->dirtyAll) {
+            if (resized) {
                 link->canvasWidth = w;
                 link->canvasHeight = h;
-                link->rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xFF000000u);
+                link->shown.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+                link->rgba.assign(link->shown.size(), 0xFF000000u);  // what 0 converts to
                 PlacePicture(*link);
             }
             link->dirtyCount = 1;
@@ -216,8 +244,10 @@ void THostCore::Present() {
             const int left = std::clamp<int>(r.left, 0, w), right = std::clamp<int>(r.right, 0, w);
             const int top = std::clamp<int>(r.top, 0, h), bottom = std::clamp<int>(r.bottom, 0, h);
             if (left >= right || top >= bottom) continue;
-            ToRgba(*bitmap, link->rgba.data(), left, top, right, bottom);
-            zyn_js_put(link->id, link->rgba.data(), w, h, left, top, right - left, bottom - top);
+            TRect c = SyncRgba(*bitmap, link->shown.data(), link->rgba.data(), left, top, right, bottom);
+            if (resized) c = TRect{0, 0, Range16(w), Range16(h)};  // a resized canvas is cleared: the whole picture
+            if (c.right > c.left)
+                zyn_js_put(link->id, link->rgba.data(), w, h, c.left, c.top, c.right - c.left, c.bottom - c.top);
         }
         link->dirtyCount = 0;
     }

@@ -59,7 +59,8 @@ private:
         TKind kind = TKind::Form;
         int canvasWidth = 0, canvasHeight = 0;
         int pictureLeft = 0, pictureTop = 0;
-        std::vector<std::uint32_t> rgba;  // the canvas's pixels, R, G, B, A bytes
+        std::vector<std::uint32_t> shown;  // the picture's pixels as last sent to the canvas
+        std::vector<std::uint32_t> rgba;   // the same as the canvas's pixels, R, G, B, A bytes
         std::array<TRect, kMaxDirty> dirtyRects{};
         int dirtyCount = 0;
         bool dirtyAll = false;

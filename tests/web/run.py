@@ -399,17 +399,19 @@ class Runner:
         self.check('orbix3 error ends the program', after['passes'] == state['passes'],
                    '%d passes after the error (none more)' % (after['passes'] - state['passes']))
 
+    # Counts the pixels each putImageData uploads, in window.zynUploaded.
+    COUNT_UPLOADS = ('window.zynUploaded = [];'
+                     'const put = CanvasRenderingContext2D.prototype.putImageData;'
+                     'CanvasRenderingContext2D.prototype.putImageData = function(img, dx, dy, x, y, w, h) {'
+                     '  window.zynUploaded.push(w === undefined ? img.width * img.height : w * h);'
+                     '  return put.apply(this, arguments); };')
+
     def uploads(self):
         """A pass uploads only the rectangles the kit reports: after the
         first frame, far less than the whole stage each frame."""
         ref = self.reference('orbix3-uploads', 'orbix3', ['--seconds', '2'])
         self.page.open('orbix3')
-        self.driver.execute_script(
-            'window.zynUploaded = [];'
-            'const put = CanvasRenderingContext2D.prototype.putImageData;'
-            'CanvasRenderingContext2D.prototype.putImageData = function(img, dx, dy, x, y, w, h) {'
-            '  window.zynUploaded.push(w === undefined ? img.width * img.height : w * h);'
-            '  return put.apply(this, arguments); };')
+        self.driver.execute_script(self.COUNT_UPLOADS)
         lines = ref.replayed()
         self.page.replay(lines[:2])  # the first frame: all of the stage
         first = sum(self.driver.execute_script('const a = window.zynUploaded; window.zynUploaded = []; return a;'))
@@ -422,6 +424,24 @@ class Runner:
                    diff == 0,
                    'first frame %d pixels, then %.0f a frame on average over %d frames; the picture %d of %d '
                    'off' % (first, per_frame, frames, diff, total))
+
+        # Once the supernova has grown over the whole stage and hidden, the
+        # stage repaints its last place, all of the stage, every frame; the
+        # pixels there are the same, and the canvas gets only what moved.
+        ref = self.reference('orbix3-uploads-nova', 'orbix3', ['--click', 'Button1', '--at', '1', '--seconds', '40'])
+        self.page.open('orbix3')
+        self.driver.execute_script(self.COUNT_UPLOADS)
+        lines = ref.replayed()
+        frames = 100
+        split = [i for i, line in enumerate(lines) if line[0] == 'pass'][-frames]
+        self.page.replay(lines[:split])
+        self.driver.execute_script('window.zynUploaded = [];')
+        self.page.replay(lines[split:])
+        per_frame = sum(self.driver.execute_script('return window.zynUploaded;')) / frames
+        diff, total = self.compare(ref)
+        self.check('orbix3 uploads only changed pixels', per_frame < 0.1 * 400 * 400 and diff == 0,
+                   '%.0f pixels a frame on average over the last %d frames after the supernova; the picture %d of '
+                   '%d off' % (per_frame, frames, diff, total))
 
     def loops(self):
         """Unheld, the page runs by itself: one pass per display refresh by

@@ -108,7 +108,18 @@ inline void RowDirect(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, int n, const O
 
 template <class P>
 inline void RowDirect(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, int n, const OpSrcCopy<P>&) {
+#ifdef __EMSCRIPTEN__
+    // Emscripten's memcpy hands every copy of 512 bytes or more (a stage
+    // row) to JavaScript, a call out of the module each time; blocks of 64
+    // bytes copied inline stay in it.
+    std::size_t bytes = static_cast<std::size_t>(n) * sizeof(P);
+    auto* db = reinterpret_cast<unsigned char*>(d);
+    const auto* sb = reinterpret_cast<const unsigned char*>(s);
+    for (; bytes >= 64; bytes -= 64, db += 64, sb += 64) __builtin_memcpy_inline(db, sb, 64);
+    std::memcpy(db, sb, bytes);
+#else
     std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof(P));
+#endif
 }
 
 template <class P, class Op>
