@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
-// Inside the Qt host: the dispatcher that keeps errors out of Qt, the idle
-// driver, and the widgets that show the controls.
+// Inside the Qt host: the core that holds all of the host's state (TQtHost
+// owns one), and the widgets that show the controls. The core's work is one
+// concern per file:
+//   QtStartup.cpp  starting the toolkit, or ending the program without a display
+//   QtLoop.cpp     the application loop: dispatch, idle calls, waiting, errors
+//   QtPacing.cpp   display pacing of the idle passes
+//   QtWindows.cpp  a window per form and a widget per control, kept in step
+//   QtPaint.cpp    repaint requests, the image widget's paint, the X11 wait
+//   QtInput.cpp    mouse events, clicks and close requests to the controls
+//   QtWidgets.cpp  the widget classes below
 #pragma once
 
 #include "desk/QtHost.h"
@@ -20,6 +28,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace desk::qt {
@@ -28,6 +37,17 @@ class THostCore;
 
 /// A label caption as shown: "&x" marks an accelerator, "&&" stands for "&".
 [[nodiscard]] QString LabelText(const std::string& caption);
+
+/// The widget showing a control, or null when it has none (yet).
+[[nodiscard]] QWidget* WidgetOf(const TControl& control);
+
+/// Starts the toolkit with the program's arguments and sets `programName`
+/// from them; without a display, ends the program with a message first.
+[[nodiscard]] std::unique_ptr<QApplication> StartApplication(int& argc, char** argv, std::string& programName);
+
+/// The pacing that ZYN_FRAME_PACING asks for; a value it does not know is
+/// reported, and the loop stays continuous.
+[[nodiscard]] TFramePacing PacingFromEnvironment();
 
 enum class TWidgetKind : std::uint8_t { Form, Container, Image, Label, Button };
 enum class TMouseKind : std::uint8_t { Press, DoublePress, Move, Release };
@@ -132,6 +152,9 @@ private:
     THostCore& core_;
 };
 
+/// The host's state and work, one object per TQtHost. The host's files keep
+/// no state besides it: QtWindows.cpp has two link markers without data, and
+/// QtStartup.cpp points Qt's message handler at the start-up in progress.
 class THostCore {
 public:
     THostCore(int& argc, char** argv);
@@ -165,55 +188,55 @@ public:
 
 private:
     using TClock = std::chrono::steady_clock;
+
+    // --- the loop (QtLoop.cpp)
     void IdleTick();
     /// Waiting for an event (Done stayed true) or not; the wake filter is
     /// installed only while waiting.
     void SetWaiting(bool waiting);
-    /// X11, at the first repaint request of a continuous pass: waits for
-    /// the X server to be done with the last image painted (ImagePainted).
-    void SyncBackingStore();
     /// Inside an idle call, an event loop about to process events: starts
     /// the timer of the idle calls inside that loop.
     void ArmNested();
-    /// With display pacing: starts the idle timer for the next pass.
-    void PaceNextPass(TClock::time_point passStart);
-    [[nodiscard]] bool AnyFormShown() const;
     void Fail(const std::exception* e) noexcept;
     void CheckTerminated();
 
+    // --- pacing (QtPacing.cpp)
+    /// With display pacing: starts the idle timer for the next pass.
+    void PaceNextPass(TClock::time_point passStart);
+    [[nodiscard]] bool AnyFormShown() const;
+
+    // --- windows and widgets (QtWindows.cpp)
     void RealiseAll(TApplication& app);
     void RealiseForm(TForm& form);
     void RealiseChildren(TWinControl& parent, QWidget& parentWidget);
     QWidget* CreateWidget(TControl& control, QWidget& parentWidget);
     void Queue(TControl& control);
     void FlushPending();
-
     void ApplyBounds(TControl& control, QWidget& w);
     void ApplyParent(TControl& control, QWidget& w);
     void ApplyText(TControl& control, QWidget& w);
-    void Repaint(QWidget& w, const TRect& area);
     void PlaceForm(TForm& form, QWidget& w);
     void GrowToFit(TControl& child);
     void ApplyTabOrder(TWinControl& parent);
     void Unlink(QWidget& w);
 
+    // --- painting (QtPaint.cpp)
+    void Repaint(QWidget& w, const TRect& area);
+    /// X11, at the first repaint request of a continuous pass: waits for
+    /// the X server to be done with the last image painted (ImagePainted).
+    void SyncBackingStore();
+
     // Declared first: the toolkit outlives everything below.
     std::unique_ptr<QApplication> qapp_;
+    std::string programName_ = "the program";  // in messages on standard error
     TSystemClock clock_;
     TSoundPlayer sound_;
     QObject anchor_;  // context of queued calls
+
+    // The loop
     QTimer idleTimer_;
     QTimer nestedTimer_;  // idle calls inside a modal loop of an idle call
     TWakeFilter wakeFilter_{*this};
-
-    TFramePacing pacing_ = TFramePacing::Continuous;
-    bool syncBackingStore_ = false;   // X11: SyncBackingStore is wanted
-    bool syncAtRepaint_ = false;      // in a pass, before its first repaint request
-    QPointer<QWidget> lastPainted_;   // the image widget painted last, and
-    QPoint lastPaintedAt_;            // a point of the area it painted
-    bool paced_ = false;              // the last pass was paced: nextPass_ holds
-    TClock::time_point nextPass_{};   // when the next paced pass is due
-
     TApplication* app_ = nullptr;
     QEventLoop* loop_ = nullptr;
     bool running_ = false;
@@ -221,6 +244,19 @@ private:
     int idleDepth_ = 0;      // idle calls in progress (2: one inside a modal loop)
     int suspended_ = 0;      // error boxes open
     int depth_ = 0;          // dispatches in progress
+
+    // Pacing
+    TFramePacing pacing_ = TFramePacing::Continuous;
+    bool paced_ = false;              // the last pass was paced: nextPass_ holds
+    TClock::time_point nextPass_{};   // when the next paced pass is due
+
+    // Painting
+    bool syncBackingStore_ = false;   // X11: SyncBackingStore is wanted
+    bool syncAtRepaint_ = false;      // in a pass, before its first repaint request
+    QPointer<QWidget> lastPainted_;   // the image widget painted last, and
+    QPoint lastPaintedAt_;            // a point of the area it painted
+
+    // Windows and widgets
     bool flushScheduled_ = false;
     std::vector<TControl*> pending_;  // controls waiting for their widgets
     std::vector<TForm*> forms_;       // forms with a window

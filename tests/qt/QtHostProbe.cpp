@@ -8,6 +8,8 @@
 //     qt_host_probe show    shows the test form and checks that the window
 //                           system shows the image's pixels (0; 2 on a
 //                           mismatch, 3 if the window never showed)
+//     qt_host_probe fail    an idle pass throws; the error box is closed at
+//                           once (exit code 1, the error on standard error)
 //     qt_host_probe rate    prints idle passes per second with an empty
 //                           handler, then the CPU time used while idle calls
 //                           wait for events
@@ -53,6 +55,12 @@ int Show(desk::TApplication& app, qttest::TTestForm& form) {
     return app.Run();
 }
 
+int Fail(desk::TApplication& app) {
+    qttest::TBoxCloser closer;
+    app.OnIdle = [](desk::TObject*, bool&) { throw desk::ERangeError(); };
+    return app.Run();
+}
+
 int Rate(desk::TApplication& app) {
     long long passes = 0;
     bool busy = true;
@@ -95,7 +103,8 @@ int main(int argc, char** argv) {
     app.CreateForm(form);
     if (std::strcmp(mode, "beep") == 0) return Beep(app);
     if (std::strcmp(mode, "show") == 0) return Show(app, *form);
+    if (std::strcmp(mode, "fail") == 0) return Fail(app);
     if (std::strcmp(mode, "rate") == 0) return Rate(app);
-    std::fprintf(stderr, "usage: qt_host_probe beep|show|rate\n");
+    std::fprintf(stderr, "usage: qt_host_probe beep|show|fail|rate\n");
     return 64;
 }

@@ -718,6 +718,17 @@ TEST(QtHostSound, BothSoundsPlayQuietlyWithoutASoundDeviceOrDaemon) {
     EXPECT_EQ(r.err.toStdString(), "");
 }
 
+// A program whose host started the toolkit names itself, as its file name,
+// on the error line it writes to standard error beside the box.
+TEST(QtHostErrorLine, StartsWithTheProgramsName) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const TRun r = RunProbe(QT_HOST_PROBE, {"fail"}, env);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(u"qt_host_probe: Range check error")) << r.err.toStdString();
+}
+
 // Without a display the program says so in one line and how to get one, and
 // ends with exit code 1 instead of Qt's abort; likewise when the display named
 // cannot be reached (after Qt's own warnings about it).
