@@ -6,6 +6,7 @@
 #include "desk/Forms.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace Untdemo2 {
 
@@ -14,8 +15,8 @@ bool Touching = false;
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586476925286766559;
-constexpr double HalfPi = 1.5707963267948966192313216916398;
+constexpr double TwoPi = 2 * std::numbers::pi;
+constexpr double HalfPi = std::numbers::pi / 2;
 
 // The stage's client size, read afresh at every use.
 double W() { return Form1->ZynSpriteBgr1->ClientWidth(); }
