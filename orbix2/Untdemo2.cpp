@@ -24,23 +24,9 @@ double H() { return Form1->ZynSpriteBgr1->ClientHeight(); }
 int WDiv2() { return Form1->ZynSpriteBgr1->ClientWidth() / 2; }
 int HDiv2() { return Form1->ZynSpriteBgr1->ClientHeight() / 2; }
 
-const desk::TMethodInfo kMethods[] = {
-    desk::NotifyMethod<&TForm1::FormCreate>("FormCreate"),
-};
-
-const desk::TFieldInfo kFields[] = {
-    desk::FieldRef<&TForm1::ZynSpriteBgr1>("ZynSpriteBgr1"),
-    desk::FieldRef<&TForm1::ZynSprite1>("ZynSprite1"),
-    desk::FieldRef<&TForm1::ZynSprite2>("ZynSprite2"),
-    desk::FieldRef<&TForm1::ZynSprite3>("ZynSprite3"),
-};
-
 }  // namespace
 
-const desk::TClassInfo TForm1::StaticClassInfo{"TForm1", &desk::TForm::StaticClassInfo, nullptr, {}, kMethods,
-                                               kFields};
-
-const desk::TClassInfo& TForm1::ClassInfo() const { return StaticClassInfo; }
+ZYN_FORM_CLASS(TForm1, desk::TForm, (FormCreate), (ZynSpriteBgr1, ZynSprite1, ZynSprite2, ZynSprite3));
 
 TForm1::TForm1(desk::TComponent* Owner) : desk::TForm(Owner) {
     desk::ReadComponents(*this, StaticClassInfo, Form1Data);
