@@ -6,6 +6,7 @@
 #include "desk/Forms.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace Untdemo2 {
 
@@ -14,30 +15,16 @@ bool Touching = false;
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586476925286766559;
-constexpr double HalfPi = 1.5707963267948966192313216916398;
+constexpr double TwoPi = 2 * std::numbers::pi;
+constexpr double HalfPi = std::numbers::pi / 2;
 
 // The stage's client size, read afresh at every use.
 int W() { return Form1->ZynSpriteBgr1->ClientWidth(); }
 int H() { return Form1->ZynSpriteBgr1->ClientHeight(); }
 
-const desk::TMethodInfo kMethods[] = {
-    desk::NotifyMethod<&TForm1::FormCreate>("FormCreate"),
-};
-
-const desk::TFieldInfo kFields[] = {
-    desk::FieldRef<&TForm1::ZynSpriteBgr1>("ZynSpriteBgr1"),
-    desk::FieldRef<&TForm1::ZynSprite1>("ZynSprite1"),
-    desk::FieldRef<&TForm1::ZynSprite2>("ZynSprite2"),
-    desk::FieldRef<&TForm1::ZynSprite3>("ZynSprite3"),
-};
-
 }  // namespace
 
-const desk::TClassInfo TForm1::StaticClassInfo{"TForm1", &desk::TForm::StaticClassInfo, nullptr, {}, kMethods,
-                                               kFields};
-
-const desk::TClassInfo& TForm1::ClassInfo() const { return StaticClassInfo; }
+ZYN_FORM_CLASS(TForm1, desk::TForm, (FormCreate), (ZynSpriteBgr1, ZynSprite1, ZynSprite2, ZynSprite3));
 
 TForm1::TForm1(desk::TComponent* Owner) : desk::TForm(Owner) {
     desk::ReadComponents(*this, StaticClassInfo, Form1Data);

@@ -38,7 +38,7 @@ public:
     /// orbits and puts the sun at the stage's centre.
     void FormCreate(desk::TObject* Sender);
 
-    [[nodiscard]] const desk::TClassInfo& ClassInfo() const override;
+    [[nodiscard]] const desk::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
     static const desk::TClassInfo StaticClassInfo;
 };
 

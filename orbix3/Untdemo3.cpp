@@ -175,36 +175,8 @@ void TForm1::FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, des
     }
 }
 
-namespace {
-
-const desk::TMethodInfo Form1Methods[] = {
-    desk::NotifyMethod<&TForm1::FormCreate>("FormCreate"),
-    desk::NotifyMethod<&TForm1::Button1Click>("Button1Click"),
-    desk::NotifyMethod<&TForm1::Button2Click>("Button2Click"),
-    desk::NotifyMethod<&TForm1::Button3Click>("Button3Click"),
-    desk::MouseMethod<&TForm1::FormMouseDown>("FormMouseDown"),
-};
-
-const desk::TFieldInfo Form1Fields[] = {
-    desk::FieldRef<&TForm1::ZynSpriteBgr1>("ZynSpriteBgr1"),
-    desk::FieldRef<&TForm1::ZynSprite1>("ZynSprite1"),
-    desk::FieldRef<&TForm1::ZynSprite2>("ZynSprite2"),
-    desk::FieldRef<&TForm1::ZynSprite3>("ZynSprite3"),
-    desk::FieldRef<&TForm1::ZynSprite4>("ZynSprite4"),
-    desk::FieldRef<&TForm1::ZynSprite5>("ZynSprite5"),
-    desk::FieldRef<&TForm1::ZynSprite6>("ZynSprite6"),
-    desk::FieldRef<&TForm1::Label1>("Label1"),
-    desk::FieldRef<&TForm1::Label2>("Label2"),
-    desk::FieldRef<&TForm1::Button1>("Button1"),
-    desk::FieldRef<&TForm1::Button2>("Button2"),
-    desk::FieldRef<&TForm1::Button3>("Button3"),
-};
-
-}  // namespace
-
-const desk::TClassInfo TForm1::StaticClassInfo{
-    "TForm1", &desk::TForm::StaticClassInfo, nullptr, {}, Form1Methods, Form1Fields};
-
-const desk::TClassInfo& TForm1::ClassInfo() const { return StaticClassInfo; }
+ZYN_FORM_CLASS(TForm1, desk::TForm, (FormCreate, Button1Click, Button2Click, Button3Click, FormMouseDown),
+               (ZynSpriteBgr1, ZynSprite1, ZynSprite2, ZynSprite3, ZynSprite4, ZynSprite5, ZynSprite6, Label1,
+                Label2, Button1, Button2, Button3));
 
 }  // namespace Untdemo3

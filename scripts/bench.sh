@@ -13,8 +13,10 @@ case ${1:-} in
   "") ;;
   *) echo "usage: $0 [--update]" >&2; exit 2 ;;
 esac
+# JOBS in the environment sets the parallel build jobs (default: one per core).
+jobs=${JOBS:-$(nproc)}
 
 scripts/deps.sh libbenchmark-dev libpixman-1-dev libsdl2-dev python3
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZYN_WITH_QT=ON -DZYN_BENCH=ON -DZYN_TESTS=OFF \
   -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF >/dev/null
-cmake --build build-bench --target bench -j"$(nproc)"
+cmake --build build-bench --target bench -j"$jobs"

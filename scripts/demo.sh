@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-orbix3}
+# JOBS in the environment sets the parallel build jobs (default: one per core).
+jobs=${JOBS:-$(nproc)}
 case "$program" in orbix2|orbix3) ;; *) echo "usage: $0 [orbix3|orbix2]" >&2; exit 2 ;; esac
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -23,5 +25,5 @@ fi
 scripts/deps.sh
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DZYN_WITH_QT=ON -DZYN_TESTS=OFF -DZYN_BENCH=OFF \
   -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF >/dev/null
-cmake --build build-demo --target "$program" -j"${JOBS:-$(nproc)}"
+cmake --build build-demo --target "$program" -j"$jobs"
 exec "build-demo/$program/$program"

@@ -7,15 +7,18 @@
 #
 #   bash scripts/fuzz.sh [executions-per-target] [jobs]
 #
-# Defaults: ten million executions per target, one job per core but one. New
-# inputs go to build-fuzz-run/corpus/<target> (the committed corpus is only
+# Defaults: ten million executions per target, one job per core but one.
+# JOBS in the environment sets the build's parallel jobs (default: one per
+# core) and, when the second argument is not given, the fuzz jobs (one
+# fewer). New inputs go to build-fuzz-run/corpus/<target> (the committed corpus is only
 # read); crashes, leaks and timeouts are written to build-fuzz-run/findings/
 # and end the run with a non-zero exit code. Prints the executions, the
 # throughput and the peak memory of each target at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 executions=${1:-10000000}
-jobs=${2:-$(($(nproc) > 1 ? $(nproc) - 1 : 1))}
+jobs=${JOBS:-$(nproc)}
+workers=${2:-$((jobs > 1 ? jobs - 1 : 1))}
 out=build-fuzz-run
 
 # Clang with its sanitizer runtime and symbolizer: the packages of the same
@@ -23,18 +26,18 @@ out=build-fuzz-run
 scripts/deps.sh clang libclang-rt-dev llvm
 CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON -DZYN_TESTS=OFF -DZYN_BENCH=OFF -DZYN_SANITIZE=OFF \
   -DZYN_WITH_QT=OFF >/dev/null
-cmake --build "$out" --target fuzz_targets -j"$(nproc)"
+cmake --build "$out" --target fuzz_targets -j"$jobs"
 
 status=0
 for target in picture raster kit form; do
   corpus=$out/corpus/$target logs=$out/logs/$target findings=$out/findings/$target
   rm -rf "$logs"
   mkdir -p "$corpus" "$logs" "$findings"
-  echo "== fuzz_$target: $executions executions in $jobs jobs"
+  echo "== fuzz_$target: $executions executions in $workers jobs"
   start=$(date +%s)
   # Each job runs its share; -workers runs them all at once.
-  (cd "$logs" && "../../fuzz/fuzz_$target" -jobs="$jobs" -workers="$jobs" \
-    -runs=$(((executions + jobs - 1) / jobs)) -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  (cd "$logs" && "../../fuzz/fuzz_$target" -jobs="$workers" -workers="$workers" \
+    -runs=$(((executions + workers - 1) / workers)) -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="../../findings/$target/" "../../corpus/$target" "../../../fuzz/corpus/$target" \
     >/dev/null 2>&1) || status=1
   seconds=$(($(date +%s) - start))

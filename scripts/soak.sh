@@ -17,12 +17,14 @@ hours=${1:-48}
 clicks=${2:-1000000}
 seed=${3:-1}
 out=build-soak-run
+# JOBS in the environment sets the parallel build jobs (default: one per core).
+jobs=${JOBS:-$(nproc)}
 
 scripts/deps.sh
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_WITH_QT=OFF -DZYN_TESTS=ON -DZYN_BENCH=OFF \
   -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=leak -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=leak >/dev/null
-cmake --build "$out" --target orbix3_soak -j"$(nproc)"
+cmake --build "$out" --target orbix3_soak -j"$jobs"
 echo "== ORBIX3 soak: $hours simulated hours, $clicks clicks, seed $seed"
 ZYN_SOAK_HOURS=$hours ZYN_SOAK_CLICKS=$clicks ZYN_SOAK_SEED=$seed \
   "$out/tests/soak/orbix3_soak" --gtest_brief=1

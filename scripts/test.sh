@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
 # Copyright (c) 2026-2027 The Zyn sprite kit authors
-# The full test command: installs what is missing, then builds and runs every
+# The full test command: installs what is missing, checks that every C++ file
+# follows .clang-format (scripts/format.sh --check), then builds and runs every
 # test in a normal build and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs a bounded slice of every fuzz target and
 # builds the API reference. Each build has its own folder (build-test,
@@ -13,10 +14,9 @@
 # headless Chromium against the headless host.
 #
 # Closes with "Summary: N passed, M failed" over the tests of both runs and
-# the web pages' cases, the fuzz slice, the API reference, the package check,
-# the demo on a virtual display and the served web pages counting as one more
-# each; a step that
-# cannot build counts as a failure. Exits non-zero when anything failed.
+# the web pages' cases, the format check, the fuzz slice, the API reference,
+# the package check, the demo on a virtual display and the served web pages
+# counting as one more each; a step that cannot build counts as a failure. Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # JOBS in the environment sets the parallel build and test jobs (default: one per core).
@@ -25,8 +25,8 @@ jobs=${JOBS:-$(nproc)}
 # Clang with its sanitizer runtime and symbolizer: the packages of the same
 # (default) Clang version, not pinned to one; Doxygen and Graphviz for the
 # API reference. The web stage: Debian's emscripten, Chromium with its
-# WebDriver, and Selenium's Python bindings.
-scripts/deps.sh clang libclang-rt-dev llvm doxygen graphviz emscripten chromium chromium-driver python3-selenium
+# WebDriver, and Selenium's Python bindings; clang-format for the format check.
+scripts/deps.sh clang-format clang libclang-rt-dev llvm doxygen graphviz emscripten chromium chromium-driver python3-selenium
 
 scratch=$(mktemp -d)
 runtime_made=
@@ -86,6 +86,17 @@ build_and_test() {
   count_ctest "$label"
   echo "== $label: done $(elapsed "$start")"
 }
+
+# The layout first, so that a misformatted file is named before the builds.
+echo "== Format check: bash scripts/format.sh --check"
+start=$SECONDS
+if bash scripts/format.sh --check; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=("format check: bash scripts/format.sh formats the files named above")
+fi
+echo "== format check: done $(elapsed "$start")"
 
 build_and_test "RelWithDebInfo" build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_SANITIZE=OFF
 

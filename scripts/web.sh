@@ -10,8 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8000}
+# JOBS in the environment sets the parallel build jobs (default: one per core).
+jobs=${JOBS:-$(nproc)}
 scripts/deps.sh emscripten python3
 emcmake cmake -S . -B build-web -DZYN_TESTS=OFF
-cmake --build build-web -j"${JOBS:-$(nproc)}"
+cmake --build build-web -j"$jobs"
 echo "Serving build-web/web: http://127.0.0.1:$port/orbix3.html and http://127.0.0.1:$port/orbix2.html"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/web

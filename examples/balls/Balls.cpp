@@ -93,23 +93,10 @@ desk::TPoint StarPath(double T) {
 
 const desk::TClassInfo* const kClasses[] = {&zyn::TZynSpriteBgr::StaticClassInfo, &zyn::TZynSprite::StaticClassInfo};
 
-const desk::TMethodInfo kMethods[] = {
-    desk::NotifyMethod<&TForm1::FormCreate>("FormCreate"),
-    desk::MouseMethod<&TForm1::FormMouseUp>("FormMouseUp"),
-};
-
-const desk::TFieldInfo kFields[] = {
-    desk::FieldRef<&TForm1::ZynSpriteBgr1>("ZynSpriteBgr1"), desk::FieldRef<&TForm1::Star>("Star"),
-    desk::FieldRef<&TForm1::RedBall>("RedBall"),             desk::FieldRef<&TForm1::BlueBall>("BlueBall"),
-    desk::FieldRef<&TForm1::GreenBall>("GreenBall"),         desk::FieldRef<&TForm1::Label1>("Label1"),
-};
-
 }  // namespace
 
-const desk::TClassInfo TForm1::StaticClassInfo{"TForm1", &desk::TForm::StaticClassInfo, nullptr, {}, kMethods,
-                                               kFields};
-
-const desk::TClassInfo& TForm1::ClassInfo() const { return StaticClassInfo; }
+ZYN_FORM_CLASS(TForm1, desk::TForm, (FormCreate, FormMouseUp),
+               (ZynSpriteBgr1, Star, RedBall, BlueBall, GreenBall, Label1));
 
 TForm1::TForm1(desk::TComponent* Owner) : desk::TForm(Owner) {
     // The form file names its pictures relative to itself; they are compiled

@@ -33,16 +33,7 @@ public:
     static const TClassInfo StaticClassInfo;
 };
 
-const TMethodInfo kMethods[] = {
-    NotifyMethod<&TTextForm::FormCreate>("FormCreate"),
-    NotifyMethod<&TTextForm::ButtonClick>("ButtonClick"),
-};
-const TFieldInfo kFields[] = {
-    FieldRef<&TTextForm::Button1>("Button1"),
-    FieldRef<&TTextForm::Image1>("Image1"),
-    FieldRef<&TTextForm::Label1>("Label1"),
-};
-const TClassInfo TTextForm::StaticClassInfo{"TTextForm", &TForm::StaticClassInfo, nullptr, {}, kMethods, kFields};
+ZYN_FORM_CLASS(TTextForm, TForm, (FormCreate, ButtonClick), (Button1, Image1, Label1));
 
 // Pictures by name, for reading and for writing.
 struct TPictureShelf {

@@ -33,18 +33,7 @@ public:
 TForm1* Form1 = nullptr;
 const desk::TStoredForm* FormData = nullptr;
 
-namespace {
-const desk::TMethodInfo kMethods[] = {desk::NotifyMethod<&TForm1::FormCreate>("FormCreate")};
-const desk::TFieldInfo kFields[] = {
-    desk::FieldRef<&TForm1::ZynSpriteBgr1>("ZynSpriteBgr1"),
-    desk::FieldRef<&TForm1::ZynSprite1>("ZynSprite1"),
-    desk::FieldRef<&TForm1::ZynSprite2>("ZynSprite2"),
-    desk::FieldRef<&TForm1::ZynSprite3>("ZynSprite3"),
-};
-}  // namespace
-
-const desk::TClassInfo TForm1::StaticClassInfo{"TForm1", &desk::TForm::StaticClassInfo, nullptr, {}, kMethods,
-                                               kFields};
+ZYN_FORM_CLASS(TForm1, desk::TForm, (FormCreate), (ZynSpriteBgr1, ZynSprite1, ZynSprite2, ZynSprite3));
 
 TForm1::TForm1(desk::TComponent* Owner) : desk::TForm(Owner) {
     desk::ReadComponents(*this, StaticClassInfo, *FormData);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <ostream>
 #include <random>
 #include <string>
@@ -140,7 +141,7 @@ std::array<std::array<double, 4>, kSprites> pathParams{};  // centre x, centre y
 template <int N>
 TPoint ScenePath(double T) {
     const auto& p = pathParams[N];
-    const double a = desk::DaysToSeconds(T - sceneSprites[N]->SprStartTime) * p[3] * 6.283185307179586;
+    const double a = desk::DaysToSeconds(T - sceneSprites[N]->SprStartTime) * p[3] * 2 * std::numbers::pi;
     if (p[2] > 40) sceneSprites[N]->SetSprScaleX(std::cos(a) < 0 ? -1.0 : 1.0);  // mirrored on one half
     return desk::Point(std::lround(p[0] + p[2] * std::cos(a)), std::lround(p[1] + p[2] * std::sin(a)));
 }

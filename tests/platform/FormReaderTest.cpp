@@ -56,19 +56,28 @@ public:
     static const TClassInfo StaticClassInfo;
 };
 
-const TMethodInfo kFormMethods[] = {
-    NotifyMethod<&TTestForm::ButtonClick>("ButtonClick"),
-    NotifyMethod<&TTestForm::FormCreate>("FormCreate"),
-    MouseMethod<&TTestForm::ImageMouseDown>("ImageMouseDown"),
-    MouseMoveMethod<&TTestForm::ImageMouseMove>("ImageMouseMove"),
+ZYN_FORM_CLASS(TTestForm, TForm, (ButtonClick, FormCreate, ImageMouseDown, ImageMouseMove),
+               (Button1, Image1, WrongType));
+
+// A form class derived from another, publishing a method and a field of its
+// own, and one publishing nothing.
+class TDerivedForm : public TTestForm {
+public:
+    using TTestForm::TTestForm;
+    void LabelClick(TObject* sender) { labelClicks.push_back(sender); }
+    TLabel* Label1 = nullptr;
+    std::vector<TObject*> labelClicks;
+    [[nodiscard]] const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+    static const TClassInfo StaticClassInfo;
 };
-const TFieldInfo kFormFields[] = {
-    FieldRef<&TTestForm::Button1>("Button1"),
-    FieldRef<&TTestForm::Image1>("Image1"),
-    FieldRef<&TTestForm::WrongType>("WrongType"),
+ZYN_FORM_CLASS(TDerivedForm, TTestForm, (LabelClick), (Label1));
+
+class TBareForm : public TForm {
+public:
+    using TForm::TForm;
+    static const TClassInfo StaticClassInfo;
 };
-const TClassInfo TTestForm::StaticClassInfo{"TTestForm", &TForm::StaticClassInfo, nullptr, {}, kFormMethods,
-                                            kFormFields};
+ZYN_FORM_CLASS(TBareForm, TForm, (), ());
 
 class FormReader : public ::testing::Test {
 protected:
@@ -129,6 +138,41 @@ TEST_F(FormReader, BindsFieldsAndEventsToTheFormsMethods) {
     form.DoCreate();
     EXPECT_EQ(events.back(), "FormCreate");
     EXPECT_TRUE(host.Errors().empty());
+}
+
+TEST(FormClass, PublishesTheListedMembersUnderTheirNames) {
+    const TClassInfo& derived = TDerivedForm::StaticClassInfo;
+    EXPECT_EQ(derived.Name, "TDerivedForm");
+    EXPECT_EQ(derived.Parent, &TTestForm::StaticClassInfo);
+    EXPECT_EQ(derived.Create, nullptr);  // form data does not create a form
+    ASSERT_EQ(derived.Methods.size(), 1u);
+    EXPECT_EQ(derived.Methods[0].Name, "LabelClick");
+    ASSERT_EQ(derived.Fields.size(), 1u);
+    EXPECT_EQ(derived.Fields[0].Name, "Label1");
+    EXPECT_EQ(TTestForm::StaticClassInfo.Methods.size(), 4u);
+    EXPECT_NE(derived.FindMethod("ImageMouseMove"), nullptr);  // the base's, through Parent
+    EXPECT_EQ(derived.FindMethod("Label1"), nullptr);
+
+    const TClassInfo& bare = TBareForm::StaticClassInfo;
+    EXPECT_EQ(bare.Name, "TBareForm");
+    EXPECT_EQ(bare.Parent, &TForm::StaticClassInfo);
+    EXPECT_TRUE(bare.Methods.empty());
+    EXPECT_TRUE(bare.Fields.empty());
+}
+
+TEST_F(FormReader, BindsADerivedFormsOwnAndInheritedMembers) {
+    TDerivedForm derived{&app};
+    const TStoredForm data{"Form1",
+                           {},
+                           {{&TButton::StaticClassInfo, "Button1", {{"OnClick", TIdent{"ButtonClick"}}}},
+                            {&TLabel::StaticClassInfo, "Label1", {{"OnClick", TIdent{"LabelClick"}}}}}};
+    ReadComponents(derived, TDerivedForm::StaticClassInfo, data);
+    ASSERT_NE(derived.Button1, nullptr);
+    ASSERT_NE(derived.Label1, nullptr);
+    host.Click(*derived.Button1);
+    host.Click(*derived.Label1);
+    EXPECT_EQ(derived.clicks, (std::vector<TObject*>{derived.Button1}));
+    EXPECT_EQ(derived.labelClicks, (std::vector<TObject*>{derived.Label1}));
 }
 
 struct BadData {

@@ -26,19 +26,7 @@ void TKitForm::FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button,
     PickedAfterDown = ZynSpriteBgr1->BgrPickedSprite;
 }
 
-namespace {
-const desk::TMethodInfo kFormMethods[] = {
-    desk::MouseMethod<&TKitForm::FormMouseDown>("FormMouseDown"),
-};
-const desk::TFieldInfo kFormFields[] = {
-    desk::FieldRef<&TKitForm::ZynSpriteBgr1>("ZynSpriteBgr1"),
-};
-}  // namespace
-
-const desk::TClassInfo TKitForm::StaticClassInfo{
-    "TKitForm", &desk::TForm::StaticClassInfo, nullptr, {}, kFormMethods, kFormFields};
-
-const desk::TClassInfo& TKitForm::ClassInfo() const { return StaticClassInfo; }
+ZYN_FORM_CLASS(TKitForm, desk::TForm, (FormMouseDown), (ZynSpriteBgr1));
 
 // ---------------------------------------------------------------------------
 // Pictures

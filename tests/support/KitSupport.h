@@ -34,7 +34,7 @@ public:
     void FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
                        desk::Integer X, desk::Integer Y);
 
-    [[nodiscard]] const desk::TClassInfo& ClassInfo() const override;
+    [[nodiscard]] const desk::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
     static const desk::TClassInfo StaticClassInfo;
 };
 

@@ -3,6 +3,7 @@
 // What flies: the comet, the rocket and the supernova; drawing and layout rules.
 #include "Pictures.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,7 @@ Picture drawComet()
     Picture p("comet", 64, 64);
     fillDisc(p, kCometCx, kCometCy, kCometR, Yellow);
 
-    const double pi = 3.14159265358979323846;
+    const double pi = std::numbers::pi;
     struct Strand {
         double startDeg;      // where it leaves the head, degrees above the x axis
         double endX, endY;    // where it reaches the picture edge
@@ -101,7 +102,7 @@ Picture drawSupernova()
 {
     Picture p("supernova", 32, 32);
     Rng rng(0x5A7E2);
-    const double pi = 3.14159265358979323846;
+    const double pi = std::numbers::pi;
     struct Ring {
         double radius, halfWidth;
         int density;       // per cent

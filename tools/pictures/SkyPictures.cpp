@@ -3,6 +3,7 @@
 // The stage's star field, the red dot and the sun: drawing and layout rules.
 #include "Pictures.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -87,7 +88,7 @@ Picture drawSun()
 {
     Picture p("sun", 32, 32);
     fillDisc(p, 16, 16, 12, Yellow);
-    const double pi = 3.14159265358979323846;
+    const double pi = std::numbers::pi;
     for (int k = 0; k < 12; ++k) {
         const double a = k * pi / 6;
         const double c = std::cos(a), s = std::sin(a);

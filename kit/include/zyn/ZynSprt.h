@@ -321,7 +321,7 @@ private:
 /// \code
 /// // In the form's OnCreate handler, after the form has been read:
 /// desk::TPoint CometPath(double T) {
-///     double a = (T - Form1->ZynSprite2->SprStartTime) * 24 * 60 * 60 / 20 * 2 * M_PI;
+///     double a = (T - Form1->ZynSprite2->SprStartTime) * 24 * 60 * 60 / 20 * 2 * std::numbers::pi;
 ///     return desk::Point(desk::Round16(200 + 150 * std::sin(a)),
 ///                        desk::Round16(200 + 190 * std::cos(a)));
 /// }

@@ -18,11 +18,13 @@
 #include "desk/Graphics.h"
 #include "desk/Properties.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace desk {
@@ -351,13 +353,16 @@ constexpr TPropInfo EventProp() {
 
 namespace detail {
 // A published method bound to its form: the handler stored in an event slot,
-// recognisable again by its type and form (the form writer names it).
+// recognisable again by its type and form (the form writer names it). The
+// form is kept as a TForm (BindMethod checked its class), so that a form class
+// in an unnamed namespace gives no field of that namespace's type to a class
+// of this header (GCC's -Wsubobject-linkage).
 template <auto Method>
 struct TBoundMethod {
-    typename MemberOf<decltype(Method)>::Class* Self;
+    TForm* Self;
     template <class... A>
     void operator()(A... args) const {
-        (Self->*Method)(args...);
+        (static_cast<typename MemberOf<decltype(Method)>::Class*>(Self)->*Method)(args...);
     }
 };
 
@@ -382,7 +387,7 @@ bool HoldsMethod(const TForm& form, const TComponent& target, std::string_view e
     if (!control) return false;
     const Slot* slot = find(*control, event);
     const auto* bound = slot ? slot->template target<TBoundMethod<Method>>() : nullptr;
-    return bound && static_cast<const TForm*>(bound->Self) == &form;
+    return bound && bound->Self == &form;
 }
 
 template <auto Method, class Slot, auto Find>
@@ -446,8 +451,86 @@ constexpr TFieldInfo FieldRef(std::string_view name) {
                       }};
 }
 
+/// A published method of whichever kind its signature gives: NotifyMethod for
+/// `void (TObject* Sender)`, MouseMethod for the mouse-button event's
+/// arguments, MouseMoveMethod for the mouse-move event's. Another signature
+/// does not compile.
+template <auto Method>
+constexpr TMethodInfo PublishedMethod(std::string_view name) {
+    using M = decltype(Method);
+    using C = typename detail::MemberOf<M>::Class;
+    if constexpr (std::is_same_v<M, void (C::*)(TObject*)>) {
+        return NotifyMethod<Method>(name);
+    } else if constexpr (std::is_same_v<M, void (C::*)(TObject*, TMouseButton, TShiftState, Integer, Integer)>) {
+        return MouseMethod<Method>(name);
+    } else {
+        static_assert(std::is_same_v<M, void (C::*)(TObject*, TShiftState, Integer, Integer)>,
+                      "a published method takes (TObject*), the mouse-button or the mouse-move event's arguments");
+        return MouseMoveMethod<Method>(name);
+    }
+}
+
+namespace detail {
+// The entries as a std::array of T, also when there are none.
+template <class T, class... E>
+constexpr std::array<T, sizeof...(E)> TableOf(E... entries) {
+    return {entries...};
+}
+}  // namespace detail
+
 /// @}
 
 }  // namespace desk
+
+/// \cond ZYN_DETAIL
+// One call of M(Form, x) for each x, separated by commas (up to 64 of them):
+// each rescan of ZYN_DETAIL_EXPAND takes the next item.
+#define ZYN_DETAIL_UNPAREN(...) __VA_ARGS__
+#define ZYN_DETAIL_PARENS ()
+#define ZYN_DETAIL_EXPAND(...) ZYN_DETAIL_EXPAND2(ZYN_DETAIL_EXPAND2(ZYN_DETAIL_EXPAND2(ZYN_DETAIL_EXPAND2(__VA_ARGS__))))
+#define ZYN_DETAIL_EXPAND2(...) ZYN_DETAIL_EXPAND1(ZYN_DETAIL_EXPAND1(ZYN_DETAIL_EXPAND1(ZYN_DETAIL_EXPAND1(__VA_ARGS__))))
+#define ZYN_DETAIL_EXPAND1(...) ZYN_DETAIL_EXPAND0(ZYN_DETAIL_EXPAND0(ZYN_DETAIL_EXPAND0(ZYN_DETAIL_EXPAND0(__VA_ARGS__))))
+#define ZYN_DETAIL_EXPAND0(...) __VA_ARGS__
+#define ZYN_DETAIL_FOR_EACH(M, Form, ...) ZYN_DETAIL_FOR_EACH_LIST(M, Form, __VA_ARGS__)
+#define ZYN_DETAIL_FOR_EACH_LIST(M, Form, ...) \
+    __VA_OPT__(ZYN_DETAIL_EXPAND(ZYN_DETAIL_FOR_EACH_ITEM(M, Form, __VA_ARGS__)))
+#define ZYN_DETAIL_FOR_EACH_ITEM(M, Form, x, ...) \
+    M(Form, x) __VA_OPT__(, ZYN_DETAIL_FOR_EACH_AGAIN ZYN_DETAIL_PARENS(M, Form, __VA_ARGS__))
+#define ZYN_DETAIL_FOR_EACH_AGAIN() ZYN_DETAIL_FOR_EACH_ITEM
+#define ZYN_DETAIL_METHOD(Form, name) ::desk::PublishedMethod<&Form::name>(#name)
+#define ZYN_DETAIL_FIELD(Form, name) ::desk::FieldRef<&Form::name>(#name)
+/// \endcond
+
+/// Defines the published facts (`StaticClassInfo`) of the form class `Form`,
+/// derived from `Base` (desk::TForm, or a form class of the program's): its
+/// name in form data is the class's name, its published methods and fields
+/// are the members listed, each under its own name, and form data does not
+/// create it. `Methods` and `Fields` are lists in parentheses, `()` for none;
+/// each method is published as PublishedMethod picks it, each field as
+/// FieldRef. Written at namespace scope, in the namespace of the class, with
+/// the class's own name (not qualified); the class declares
+/// `static const desk::TClassInfo StaticClassInfo` and returns it from
+/// ClassInfo():
+/// \code
+/// // Untdemo3.h, in class TForm1 : public desk::TForm
+/// [[nodiscard]] const desk::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+/// static const desk::TClassInfo StaticClassInfo;
+///
+/// // Untdemo3.cpp, in namespace Untdemo3
+/// ZYN_FORM_CLASS(TForm1, desk::TForm, (FormCreate, Button1Click, FormMouseDown),
+///                (ZynSpriteBgr1, ZynSprite1, Label1, Button1));
+/// \endcode
+/// A class whose names in form data differ from its members' writes its
+/// tables with NotifyMethod and FieldRef instead.
+#define ZYN_FORM_CLASS(Form, Base, Methods, Fields)                                                  \
+    namespace {                                                                                      \
+    constexpr auto Form##PublishedMethods = ::desk::detail::TableOf<::desk::TMethodInfo>(            \
+        ZYN_DETAIL_FOR_EACH(ZYN_DETAIL_METHOD, Form, ZYN_DETAIL_UNPAREN Methods));                   \
+    constexpr auto Form##PublishedFields = ::desk::detail::TableOf<::desk::TFieldInfo>(              \
+        ZYN_DETAIL_FOR_EACH(ZYN_DETAIL_FIELD, Form, ZYN_DETAIL_UNPAREN Fields));                     \
+    }                                                                                                \
+    const ::desk::TClassInfo Form::StaticClassInfo {                                                 \
+        #Form, &Base::StaticClassInfo, nullptr, {}, Form##PublishedMethods, Form##PublishedFields    \
+    }
 
 #endif  // ZYNSPRITE_CXX20

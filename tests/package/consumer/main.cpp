@@ -52,13 +52,7 @@ public:
     static const desk::TClassInfo StaticClassInfo;
 };
 
-const desk::TMethodInfo kMethods[] = {desk::NotifyMethod<&TMainForm::FormCreate>("FormCreate")};
-const desk::TFieldInfo kFields[] = {
-    desk::FieldRef<&TMainForm::ZynSpriteBgr1>("ZynSpriteBgr1"),
-    desk::FieldRef<&TMainForm::ZynSprite1>("ZynSprite1"),
-};
-const desk::TClassInfo TMainForm::StaticClassInfo{"TMainForm", &desk::TForm::StaticClassInfo, nullptr, {},
-                                                  kMethods, kFields};
+ZYN_FORM_CLASS(TMainForm, desk::TForm, (FormCreate), (ZynSpriteBgr1, ZynSprite1));
 
 const desk::TStoredForm MainFormData{
     "MainForm",
