@@ -276,9 +276,9 @@ class TKitBlit {
 public:
     TKitBlit(TBitmap& dst, zyn::TZynSprite& sprite, const TGeometry& g)
         : dst_(dst), sprite_(sprite), rect_(g.Rect()) {
-        stage_.BgrWorkBitmap.reset(&dst);
+        desk::TReadOnlyTesting::Owned(stage_.BgrWorkBitmap).reset(&dst);
     }
-    ~TKitBlit() { (void)stage_.BgrWorkBitmap.release(); }
+    ~TKitBlit() { (void)desk::TReadOnlyTesting::Owned(stage_.BgrWorkBitmap).release(); }
     TKitBlit(const TKitBlit&) = delete;
     TKitBlit& operator=(const TKitBlit&) = delete;
     void Blit() { stage_.BlitSprite(rect_, sprite_.SprMask.get(), sprite_.SprImage.get()); }

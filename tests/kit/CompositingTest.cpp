@@ -20,7 +20,7 @@ protected:
         TFormData data;
         data.Stage(200, 200).Sprite("S", Figure(32, 32));
         Load(data);
-        Stage().BgrSpriteCount = 0;  // only the operations under test draw
+        desk::TReadOnlyTesting::Set(Stage().BgrSpriteCount, 0);  // only the operations under test draw
         host.Idle();
     }
 };
@@ -38,7 +38,7 @@ class PresentRectsTest : public CompositingTest, public ::testing::WithParamInte
 
 TEST_P(PresentRectsTest, CopiesExactlyTheExpectedRectangles) {
     const PresentCase& c = GetParam();
-    TBitmap& work = *Stage().BgrWorkBitmap;
+    TBitmap& work = *desk::TReadOnlyTesting::Mutable(Stage().BgrWorkBitmap);
     work.Canvas().Brush.Color = desk::clRed;
     work.Canvas().FillRect(Rect(0, 0, 200, 200));
     const TBitmap before(*Stage().Picture().Bitmap());
@@ -95,7 +95,7 @@ TEST_P(BlitSpriteTest, IsBackgroundAndMaskOrImagePerPixel) {
     const zyn::TZynSprite& s = Spr("S");
     const TBitmap before(*Stage().BgrWorkBitmap);
     Stage().BlitSprite(c.rect, s.SprMask.get(), s.SprImage.get());
-    const TBitmap& work = *Stage().BgrWorkBitmap;
+    const TBitmap& work = *desk::TReadOnlyTesting::Mutable(Stage().BgrWorkBitmap);
     const auto [left, top, right, bottom] = desk::NormalisedRect(c.rect);
     int opaque = 0;
     for (int y = 0; y < 200; ++y) {
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BlitCase>& c) { return std::string(c.param.name); });
 
 TEST_F(CompositingTest, BlitOverBlackWithBlackTransparentKeepsTheBackgroundBlack) {
-    TBitmap& work = *Stage().BgrWorkBitmap;
+    TBitmap& work = *desk::TReadOnlyTesting::Mutable(Stage().BgrWorkBitmap);
     work.Canvas().Brush.Color = desk::clBlack;
     work.Canvas().FillRect(Rect(0, 0, 200, 200));
     const zyn::TZynSprite& s = Spr("S");
@@ -149,7 +149,7 @@ TEST_F(CompositingTest, BlitSkipsAbsentBitmaps) {
 }
 
 TEST_F(CompositingTest, EraseRestoresOnlyTheRectangleFromTheBackground) {
-    TBitmap& work = *Stage().BgrWorkBitmap;
+    TBitmap& work = *desk::TReadOnlyTesting::Mutable(Stage().BgrWorkBitmap);
     work.Canvas().Brush.Color = desk::clRed;
     work.Canvas().FillRect(Rect(0, 0, 200, 200));
     Stage().EraseRect(Rect(40, 10, 8, 42));  // reversed: the same pixels, unmirrored
@@ -202,7 +202,7 @@ TEST(CompositingBuild, StageWithoutPictureGetsABlankOneOfItsSize) {
 }
 
 TEST_F(CompositingTest, PictureThatIsNoBitmapFailsTheFrameWithThePlatformError) {
-    Stage().BgrSpriteCount = 1;
+    desk::TReadOnlyTesting::Set(Stage().BgrSpriteCount, 1);
     Spr("S").ShowAt(desk::Point(50, 50));
     Stage().Picture().SetGraphic(std::make_unique<desk::TIcon>(32, 32));
     Frame();

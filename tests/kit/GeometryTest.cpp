@@ -120,7 +120,7 @@ TEST_F(GeometryTest, BorderIncludesAllFourEdges) {
 
 TEST_F(GeometryTest, HitTestIsFalseForASpriteOffTheStage) {
     A().SetBounds(0, 0, 32, 32);
-    A().SprDrawRect = Rect(0, 0, 32, 32);
+    desk::TReadOnlyTesting::Set(A().SprDrawRect, Rect(0, 0, 32, 32));
     EXPECT_FALSE(A().HitTest({16, 16})) << "never drawn";
     A().ShowAt({50, 50});
     Frame();

@@ -84,7 +84,7 @@ std::optional<desk::TPoint> VisiblePixel(const zyn::TZynSprite& s) {
             if (s.SprMask->RawPixel(x, y) != 0 || s.SprImage->RawPixel(x, y) == 0) continue;
             const double d = std::hypot(x - s.SprRefX, y - s.SprRefY);
             if (best && d >= bestDistance) continue;
-            best = desk::Point(s.SprDrawRect.left + x, s.SprDrawRect.top + y);
+            best = desk::Point(s.SprDrawRect->left + x, s.SprDrawRect->top + y);
             bestDistance = d;
         }
     }
