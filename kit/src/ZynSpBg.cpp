@@ -473,8 +473,10 @@ void TZynSpriteBgr::PresentRects(const desk::TSprRectPair& Rects) {
         BuildBuffers();
         if (!alive) return;
     }
-    const TRect& oldRect = Rects.OldRect;
-    const TRect& newRect = Rects.NewRect;
+    // A mirrored sprite's rectangles are reversed: compare and copy the
+    // pixels they cover, so that overlapping ones make one copy as well.
+    const TRect oldRect = desk::NormalisedRect(Rects.OldRect);
+    const TRect newRect = desk::NormalisedRect(Rects.NewRect);
     TRect overlap;
     if (desk::IntersectRect(overlap, oldRect, newRect)) {
         TRect both;

@@ -71,12 +71,39 @@ INSTANTIATE_TEST_SUITE_P(
         PresentCase{"TouchingEdgeTwoCopies", Rect(10, 10, 20, 20), Rect(20, 10, 30, 20),
                     {Rect(10, 10, 20, 20), Rect(20, 10, 30, 20)}},
         PresentCase{"BothZeroNothing", Rect(0, 0, 0, 0), Rect(0, 0, 0, 0), {}},
-        PresentCase{"MirroredUnmergedUnmirrored", Rect(40, 10, 8, 42), Rect(44, 12, 12, 44),
-                    {Rect(8, 10, 40, 42), Rect(12, 12, 44, 44)}},
+        PresentCase{"MirroredOverlapOneUnion", Rect(40, 10, 8, 42), Rect(44, 12, 12, 44), {Rect(8, 10, 44, 44)}},
+        PresentCase{"MirroredVerticallyOneUnion", Rect(10, 42, 42, 10), Rect(12, 44, 44, 12),
+                    {Rect(10, 10, 44, 44)}},
+        PresentCase{"MirroredBecomingUnmirroredOneUnion", Rect(40, 10, 8, 42), Rect(12, 12, 44, 44),
+                    {Rect(8, 10, 44, 44)}},
+        PresentCase{"MirroredApartTwoCopies", Rect(40, 10, 8, 42), Rect(132, 100, 100, 132),
+                    {Rect(8, 10, 40, 42), Rect(100, 100, 132, 132)}},
         PresentCase{"SameRectOnce", Rect(5, 6, 37, 38), Rect(5, 6, 37, 38), {Rect(5, 6, 37, 38)}},
         PresentCase{"ClippedAtTheEdge", Rect(-10, 190, 22, 222), Rect(0, 0, 0, 0), {Rect(0, 190, 22, 200)}},
         PresentCase{"ZeroWidthCopiesNoPixel", Rect(5, 5, 5, 9), Rect(0, 0, 0, 0), {}}),
     [](const ::testing::TestParamInfo<PresentCase>& c) { return std::string(c.param.name); });
+
+// A frame moving a sprite by a few pixels presents one copy of the area its
+// old and new places cover, mirrored or not.
+TEST_F(CompositingTest, FrameMovingAMirroredSpritePresentsOneCopy) {
+    for (const double scale : {1.0, -1.0}) {
+        SCOPED_TRACE(scale);
+        zyn::TZynSprite& s = Spr("S");
+        desk::TReadOnlyTesting::Set(Stage().BgrSpriteCount, 1);
+        s.SetSprScaleX(scale);
+        s.SetSprScaleY(scale);
+        s.ShowAt(desk::Point(60, 60));
+        Frame();
+        host.ClearRecords();
+        s.ShowAt(desk::Point(64, 62));
+        Frame();
+        std::vector<TRect> repainted;
+        for (const auto& r : host.Repaints())
+            if (r.Control == &Stage()) repainted.push_back(r.Area);
+        EXPECT_EQ(repainted, (std::vector<TRect>{Rect(44, 44, 80, 78)}));
+        EXPECT_TRUE(MatchesRecomposite(Stage()));
+    }
+}
 
 // --- BlitSprite
 

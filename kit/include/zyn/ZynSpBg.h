@@ -220,7 +220,8 @@ public:
     /// are skipped.
     void BlitSprite(const desk::TRect& R, const desk::TBitmap* Mask, const desk::TBitmap* Image);
     /// Copies a sprite's old and new rectangles from the work buffer to the
-    /// visible picture: one copy of their union when they overlap.
+    /// visible picture: one copy of their union when they overlap. Reversed
+    /// rectangles (a mirrored sprite's) count as the pixels they cover.
     void PresentRects(const desk::TSprRectPair& Rects);
     /// False only for (0, 0, 0, 0).
     [[nodiscard]] static bool RectNonZero(const desk::TRect& R);
