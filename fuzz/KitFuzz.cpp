@@ -269,7 +269,7 @@ struct TScene {
             TNoise noise{in.ConsumeIntegral<std::uint64_t>() | 1};
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    background->SetRawPixel(x, y, noise.Next() & desk::AllBits(background->PixelFormat()));
+                    background->SetRawPixelChecked(x, y, noise.Next() & desk::AllBits(background->PixelFormat()));
             place.stage->Picture().SetGraphic(std::move(background));
         }
         Trace("%s %d x %d, %s\n", place.stage->Name.c_str(), w, h,

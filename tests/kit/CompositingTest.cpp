@@ -51,8 +51,8 @@ TEST_P(PresentRectsTest, CopiesExactlyTheExpectedRectangles) {
             bool copied = false;
             for (const TRect& r : c.copies)
                 copied = copied || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-            const auto expected = copied ? work.RawPixel(x, y) : before.RawPixel(x, y);
-            ASSERT_EQ(visible.RawPixel(x, y), expected) << "at " << x << ", " << y;
+            const auto expected = copied ? work.RawPixelChecked(x, y) : before.RawPixelChecked(x, y);
+            ASSERT_EQ(visible.RawPixelChecked(x, y), expected) << "at " << x << ", " << y;
         }
     }
     std::vector<TRect> repainted;
@@ -127,13 +127,13 @@ TEST_P(BlitSpriteTest, IsBackgroundAndMaskOrImagePerPixel) {
     int opaque = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 200; ++x) {
-            auto expected = before.RawPixel(x, y);
+            auto expected = before.RawPixelChecked(x, y);
             if (x >= left && x < right && y >= top && y < bottom) {
                 const auto [sx, sy] = c.source(x - left, y - top);
-                expected = (expected & s.SprMask->RawPixel(sx, sy)) | s.SprImage->RawPixel(sx, sy);
-                if (s.SprMask->RawPixel(sx, sy) == 0) ++opaque;
+                expected = (expected & s.SprMask->RawPixelChecked(sx, sy)) | s.SprImage->RawPixelChecked(sx, sy);
+                if (s.SprMask->RawPixelChecked(sx, sy) == 0) ++opaque;
             }
-            ASSERT_EQ(work.RawPixel(x, y), expected) << "at " << x << ", " << y;
+            ASSERT_EQ(work.RawPixelChecked(x, y), expected) << "at " << x << ", " << y;
         }
     }
     if (right > left && bottom > top) {
@@ -164,7 +164,7 @@ TEST_F(CompositingTest, BlitOverBlackWithBlackTransparentKeepsTheBackgroundBlack
     const TBitmap& picture = *s.SprSpriteBitmap;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            ASSERT_EQ(work.RawPixel(x, y), picture.RawPixel(x, y));
+            ASSERT_EQ(work.RawPixelChecked(x, y), picture.RawPixelChecked(x, y));
         }
     }
 }
@@ -185,7 +185,7 @@ TEST_F(CompositingTest, EraseRestoresOnlyTheRectangleFromTheBackground) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 200; ++x) {
             const bool inside = x >= 8 && x < 40 && y >= 10 && y < 42;
-            ASSERT_EQ(work.RawPixel(x, y), inside ? back.RawPixel(x, y) : red);
+            ASSERT_EQ(work.RawPixelChecked(x, y), inside ? back.RawPixelChecked(x, y) : red);
         }
     }
 }
@@ -247,7 +247,7 @@ TEST(SamePixelsCheck, FindsASinglePixelDifferenceAnywhere) {
     EXPECT_TRUE(SamePixels(a, TBitmap(a)));
     for (const desk::TPoint p : {desk::TPoint{0, 0}, desk::TPoint{39, 29}, desk::TPoint{17, 11}}) {
         TBitmap b(a);
-        b.SetRawPixel(p.x, p.y, b.RawPixel(p.x, p.y) ^ 1u);
+        b.SetRawPixelChecked(p.x, p.y, b.RawPixelChecked(p.x, p.y) ^ 1u);
         const ::testing::AssertionResult r = SamePixels(a, b);
         EXPECT_FALSE(r) << p.x << ", " << p.y;
         const std::string where =

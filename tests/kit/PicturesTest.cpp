@@ -66,11 +66,11 @@ TEST_P(ImageMaskTest, MaskIsWhiteExactlyWhereThePictureHasTheTransparentColour) 
     int transparent = 0;
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 8; ++x) {
-            const auto p = s.SprSpriteBitmap->RawPixel(x, y);
+            const auto p = s.SprSpriteBitmap->RawPixelChecked(x, y);
             const bool isT = p == t;
             transparent += isT ? 1 : 0;
-            ASSERT_EQ(s.SprMask->RawPixel(x, y), isT ? white : 0u) << x << "," << y;
-            ASSERT_EQ(s.SprImage->RawPixel(x, y), isT ? 0u : p) << x << "," << y;
+            ASSERT_EQ(s.SprMask->RawPixelChecked(x, y), isT ? white : 0u) << x << "," << y;
+            ASSERT_EQ(s.SprImage->RawPixelChecked(x, y), isT ? 0u : p) << x << "," << y;
         }
     }
     EXPECT_EQ(transparent, c.transparentPixels * 3);
@@ -98,8 +98,8 @@ TEST_F(PicturesTest, PictureAllInTheTransparentColourDrawsNothing) {
     s.SetSprSpriteBitmap(red);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
-            ASSERT_EQ(s.SprMask->RawPixel(x, y), desk::AllBits(s.SprMask->PixelFormat()));
-            ASSERT_EQ(s.SprImage->RawPixel(x, y), 0u);
+            ASSERT_EQ(s.SprMask->RawPixelChecked(x, y), desk::AllBits(s.SprMask->PixelFormat()));
+            ASSERT_EQ(s.SprImage->RawPixelChecked(x, y), 0u);
         }
     }
     s.ShowAt({50, 50});

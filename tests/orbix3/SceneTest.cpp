@@ -22,7 +22,7 @@ int ChangedPixels(zyn::TZynSpriteBgr& stage, int top, int bottom) {
     int changed = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < shown.Width(); ++x)
-            if (shown.RawPixel(x, y) != stage.BgrBackBitmap->RawPixel(x, y)) ++changed;
+            if (shown.RawPixelChecked(x, y) != stage.BgrBackBitmap->RawPixelChecked(x, y)) ++changed;
     return changed;
 }
 
