@@ -248,8 +248,9 @@ struct TScene {
         // As form data does: the picture straight into the sprite's bitmap,
         // then the transparent colour builds image and mask.
         const desk::TBitmap picture = Picture(in, tr);
-        s->SprSpriteBitmap->SetSize(picture.Width(), picture.Height());
-        s->SprSpriteBitmap->Canvas().Draw(0, 0, picture);
+        desk::TBitmap& bitmap = *desk::TReadOnlyTesting::Mutable(s->SprSpriteBitmap);
+        bitmap.SetSize(picture.Width(), picture.Height());
+        bitmap.Canvas().Draw(0, 0, picture);
         place.sprites.push_back(s);
         Trace("%s at (%d, %d), %d x %d picture, transparent %d\n", s->Name.c_str(), s->Left(), s->Top(),
               picture.Width(), picture.Height(), tr);

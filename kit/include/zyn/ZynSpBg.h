@@ -96,6 +96,12 @@ private:
 /// so form data without an AutoSize entry gives true.
 /// Published methods: ZynSpriteBgrMouseDown, ZynSpriteBgrMouseMove,
 /// ZynSpriteBgrMouseUp (form data may name them as handlers).
+///
+/// A program sets BgrRunning, BgrOnReady, BgrRespondToMouse and
+/// BgrSearchSprts. Every other field is the stage's own state (TBgrState,
+/// and the list BgrSprites), read-only outside the kit: the list changes
+/// through CollectSprites, SwapSprites and BringToTop, the rest through the
+/// frame loop and the mouse handlers.
 class ZYN_KIT_API TZynSpriteBgr : public desk::TImage {
 public:
     // --- fields, in declaration order ---------------------------------------
@@ -104,7 +110,7 @@ public:
     /// end of every BgrIdle and put back when the stage is destroyed.
     TBgrState<desk::TIdleEvent> BgrSavedIdle;
     /// The off-screen bitmaps have been built (BuildBuffers).
-    TBgrState<bool> BgrBuffersReady = false;
+    TBgrState<bool> BgrBuffersReady{false};
     /// Unchanged copy of the background; source for restoring it.
     TBgrState<std::unique_ptr<desk::TBitmap>> BgrBackBitmap;
     /// Work buffer in which each frame is composited.
@@ -112,47 +118,47 @@ public:
     /// Frames run only while set (the host may clear it to freeze).
     bool BgrRunning = false;
     /// Set while SwapSprites rearranges the list; no frame starts meanwhile.
-    TBgrState<bool> BgrBusy = false;
+    TBgrState<bool> BgrBusy{false};
     /// Published: mouse picking and dragging on or off.
     bool BgrRespondToMouse = false;
     /// Idle passes counted in the current measuring window, 1 to 100. A window
     /// of 100 that fills within one second stays open until a second has
     /// passed, so that fast hosts get a figure too.
-    TBgrState<desk::Word> BgrFrameCount = 0;
+    TBgrState<desk::Word> BgrFrameCount{0};
     /// Clock time at which the current measuring window began (days).
-    TBgrState<double> BgrRateStart = 0.0;
+    TBgrState<double> BgrRateStart{0.0};
     /// Last measured rate in idle passes per second; 0 until measured.
-    TBgrState<double> BgrFramesPerSec = 0.0;
+    TBgrState<double> BgrFramesPerSec{0.0};
     /// The sprites in drawing order: position 1 first, BgrSpriteCount on top.
     TZynSpriteList BgrSprites;
     /// Number of used positions, 0 to 100.
-    TBgrState<desk::Word> BgrSpriteCount = 0;
+    TBgrState<desk::Word> BgrSpriteCount{0};
     /// Scratch slot of SwapSprites.
-    TBgrState<TZynSprite*> BgrSwapTemp = nullptr;
+    TBgrState<TZynSprite*> BgrSwapTemp{nullptr};
     /// Sprite hit by the current left-button press, or null.
-    TBgrState<TZynSprite*> BgrPickedSprite = nullptr;
+    TBgrState<TZynSprite*> BgrPickedSprite{nullptr};
     /// Sprite hit by the most recent left-button press; kept after release.
-    TBgrState<TZynSprite*> BgrLastPicked = nullptr;
+    TBgrState<TZynSprite*> BgrLastPicked{nullptr};
     /// List position of BgrPickedSprite at the press; 0 when none.
-    TBgrState<desk::Word> BgrPickedIndex = 0;
+    TBgrState<desk::Word> BgrPickedIndex{0};
     /// List position of BgrLastPicked at its press.
-    TBgrState<desk::Word> BgrLastPickedIndex = 0;
+    TBgrState<desk::Word> BgrLastPickedIndex{0};
     /// Offset of the press point from the picked sprite's reference point.
     TBgrState<desk::TPoint> BgrGrabOffset;
     /// A left press hit a sprite and has not been released.
-    TBgrState<bool> BgrPicking = false;
+    TBgrState<bool> BgrPicking{false};
     /// Sprite being dragged, or null.
-    TBgrState<TZynSprite*> BgrDragSprite = nullptr;
+    TBgrState<TZynSprite*> BgrDragSprite{nullptr};
     /// List position the dragged sprite had when the drag began.
-    TBgrState<desk::Word> BgrDragIndex = 0;
+    TBgrState<desk::Word> BgrDragIndex{0};
     /// A drag is in progress.
-    TBgrState<bool> BgrDragging = false;
+    TBgrState<bool> BgrDragging{false};
     /// Published: fill the sprite list automatically when the buffers are built.
     bool BgrSearchSprts = false;
     /// Called once the buffers are built and the sprites collected.
     TBgrReadyProc BgrOnReady = nullptr;
     /// True while the steps of one frame run.
-    TBgrState<bool> BgrInFrame = false;
+    TBgrState<bool> BgrInFrame{false};
 
     // --- construction (stage component) -----------------------------------------
 

@@ -76,19 +76,28 @@ using TSprTimeProc = void (*)(double Time);
 /// then SetSprTrColor builds image and mask (and resets scales, reference
 /// point and radii), then the later values are applied, so the stored scale,
 /// reference point and radii are the ones that remain.
+///
+/// Fields of type TSprState are read-only outside the kit: the published
+/// values with a write method (SprSpriteBitmap, SprTrColor, SprScaleX,
+/// SprScaleY, SprRefX, SprRefY) change only through it, and the sprite's own
+/// state only through the kit's operations. They read as plain fields;
+/// a point's or rectangle's members read through `->` (`SprPos->x`), the
+/// pictures as const bitmaps. The other fields (SprHideAfter, SprDragable,
+/// SprColliding, SprCollStop, SprRadiusX, SprRadiusY, SprGuessBgr, the path
+/// function and the three procedures) are a program's to set.
 class ZYN_KIT_API TZynSprite : public desk::TGraphicControl {
 public:
     // --- fields, in declaration order ---------------------------------------
 
     /// The stage the sprite is bound to; not owned. Null until bound, and
     /// again once that stage has been destroyed.
-    TSprState<TZynSpriteBgr*> SprBgr = nullptr;
+    TSprState<TZynSpriteBgr*> SprBgr{nullptr};
     /// SprBgr is settled; while false the stage is guessed again when needed.
-    TSprState<bool> SprBgrKnown = false;
+    TSprState<bool> SprBgrKnown{false};
     /// Published picture: always the sprite's own bitmap (empty when new).
     TSprState<std::unique_ptr<desk::TBitmap>> SprSpriteBitmap;
     /// Published transparent colour (write: SetSprTrColor).
-    TSprState<desk::TColor> SprTrColor = 0;
+    TSprState<desk::TColor> SprTrColor{0};
     /// The picture with every transparent pixel black; absent while
     /// SprImagesReady is false.
     TSprState<std::unique_ptr<desk::TBitmap>> SprImage;
@@ -96,27 +105,27 @@ public:
     /// absent while SprImagesReady is false.
     TSprState<std::unique_ptr<desk::TBitmap>> SprMask;
     /// SprImage and SprMask are built.
-    TSprState<bool> SprImagesReady = false;
+    TSprState<bool> SprImagesReady{false};
     /// The first-use preparation (EnsureReady) has run.
-    TSprState<bool> SprReady = false;
+    TSprState<bool> SprReady{false};
     /// The sprite is part of the stage picture: a frame drew it and no frame
     /// has removed it since. False again as soon as it leaves the stage's
     /// picture otherwise: its stage's list let it go (CollectSprites), it was
     /// attached to another stage, or its stage was destroyed.
-    TSprState<bool> SprOnStage = false;
+    TSprState<bool> SprOnStage{false};
     /// The sprite's image lies in the stage's work buffer at SprDrawRect.
-    TSprState<bool> SprDrawn = false;
+    TSprState<bool> SprDrawn{false};
     /// The sprite is to be shown; each frame draws it while this is set.
-    TSprState<bool> SprShowing = false;
+    TSprState<bool> SprShowing{false};
     /// The stage has exchanged the sprite's place in its list (never cleared).
-    TSprState<bool> SprRestacked = false;
+    TSprState<bool> SprRestacked{false};
     /// A motion (path or straight move) is running.
-    TSprState<bool> SprMoving = false;
+    TSprState<bool> SprMoving{false};
     /// The stage's mouse handling is dragging the sprite; the motion then
     /// leaves the position where the drag puts it.
-    TSprState<bool> SprDragging = false;
+    TSprState<bool> SprDragging{false};
     /// The running motion follows SprPathFunc.
-    TSprState<bool> SprOnPath = false;
+    TSprState<bool> SprOnPath{false};
     /// Start point of the last straight move.
     TSprState<desk::TPoint> SprStartPt;
     /// End point of the last straight move; where an expired motion settles.
@@ -124,7 +133,7 @@ public:
     /// Stage position of the reference point as last placed.
     TSprState<desk::TPoint> SprPos;
     /// A placement or a change of scale or reference point is pending.
-    TSprState<bool> SprMoved = false;
+    TSprState<bool> SprMoved{false};
     /// Stage rectangle the image is drawn into: the bounds as last set.
     /// Reversed along an axis with a negative scale.
     TSprState<desk::TRect> SprDrawRect;
@@ -134,34 +143,34 @@ public:
     /// has been taken off the stage.
     TSprState<desk::TRect> SprNewRect;
     /// Duration of the running motion in days; negative means unbounded.
-    TSprState<double> SprDuration = 0.0;
+    TSprState<double> SprDuration{0.0};
     /// Published: take the sprite off the stage once its motion is stopped
     /// or its bounded time is up.
     bool SprHideAfter = false;
     /// Frame time minus SprStartTime, written by Advance.
-    TSprState<double> SprElapsed = 0.0;
+    TSprState<double> SprElapsed{0.0};
     /// Clock reading at which the current motion started.
-    TSprState<double> SprStartTime = 0.0;
+    TSprState<double> SprStartTime{0.0};
     /// Time of the last placement.
-    TSprState<double> SprLastTime = 0.0;
+    TSprState<double> SprLastTime{0.0};
     /// SprEndPt minus SprStartPt.
     TSprState<desk::TPoint> SprDelta;
     /// Path function of the sprite, or none.
     TSprPathFunc SprPathFunc = nullptr;
     /// Place in the stage's list, 1..100 (1 is drawn first); 0 until listed.
-    TSprState<desk::Word> SprIndex = 0;
+    TSprState<desk::Word> SprIndex{0};
     /// Published: the mouse may drag the sprite.
     bool SprDragable = false;
     /// Published horizontal scale, negative mirrors (write: SetSprScaleX).
-    TSprState<double> SprScaleX = 0.0;
+    TSprState<double> SprScaleX{0.0};
     /// Published vertical scale (write: SetSprScaleY).
-    TSprState<double> SprScaleY = 0.0;
+    TSprState<double> SprScaleY{0.0};
     /// Scale or reference point changed; the next frame re-places the sprite.
-    TSprState<bool> SprGeometryChanged = false;
+    TSprState<bool> SprGeometryChanged{false};
     /// Published: x of the reference point in picture pixels (write: SetSprRefX).
-    TSprState<desk::Integer> SprRefX = 0;
+    TSprState<desk::Integer> SprRefX{0};
     /// Published: y of the reference point in picture pixels (write: SetSprRefY).
-    TSprState<desk::Integer> SprRefY = 0;
+    TSprState<desk::Integer> SprRefY{0};
     /// Published: the sprite takes part in collision tests.
     bool SprColliding = false;
     /// Either sprite of a colliding pair having this set ends the pass.

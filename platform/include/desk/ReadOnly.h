@@ -67,7 +67,7 @@ private:
     friend TReadOnlyTesting;
 
     constexpr TReadOnly() = default;
-    constexpr TReadOnly(const T& value) : value_(value) {}  // NOLINT: the owner initialises from a T
+    constexpr explicit TReadOnly(const T& value) : value_(value) {}
     TReadOnly(const TReadOnly&) = default;
     // Only the owner writes: a program calls the owner's write method.
     TReadOnly& operator=(const T& value) {
