@@ -127,9 +127,9 @@ template <class T>
 [[nodiscard]] constexpr const T& FieldValue(const T& value) noexcept {
     return value;
 }
-/// The value of a TReadOnly field.
+/// The value of a TReadOnly field (an owned object: a `const U*`).
 template <class T, class Owner, class Partner>
-[[nodiscard]] constexpr const T& FieldValue(const TReadOnly<T, Owner, Partner>& value) noexcept {
+[[nodiscard]] constexpr decltype(auto) FieldValue(const TReadOnly<T, Owner, Partner>& value) noexcept {
     return value.Get();
 }
 
