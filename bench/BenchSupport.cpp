@@ -128,7 +128,7 @@ desk::TBitmap Noise(int width, int height, unsigned seed) {
     desk::TBitmap b(width, height, desk::TPixelFormat::pf32bit);
     std::mt19937 rng(seed);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) b.SetRawPixel(x, y, static_cast<std::uint32_t>(rng()) & 0xFFFFFFu);
+        for (int x = 0; x < width; ++x) b.SetRawPixelUnchecked(x, y, static_cast<std::uint32_t>(rng()) & 0xFFFFFFu);
     return b;
 }
 
@@ -136,7 +136,7 @@ long long Differences(const desk::TBitmap& a, const desk::TBitmap& b) {
     long long n = 0;
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
-            if (((a.RawPixel(x, y) ^ b.RawPixel(x, y)) & 0xFFFFFFu) != 0) ++n;
+            if (((a.RawPixelUnchecked(x, y) ^ b.RawPixelUnchecked(x, y)) & 0xFFFFFFu) != 0) ++n;
     return n;
 }
 

@@ -143,7 +143,7 @@ std::vector<std::uint32_t> Premultiplied(const TBitmap& picture, std::uint32_t k
     std::vector<std::uint32_t> out;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
-            const std::uint32_t p = picture.RawPixel(x, y);
+            const std::uint32_t p = picture.RawPixelUnchecked(x, y);
             out.push_back(p == key ? 0u : 0xFF000000u | p);
         }
     return out;
@@ -276,9 +276,9 @@ class TKitBlit {
 public:
     TKitBlit(TBitmap& dst, zyn::TZynSprite& sprite, const TGeometry& g)
         : dst_(dst), sprite_(sprite), rect_(g.Rect()) {
-        stage_.BgrWorkBitmap.reset(&dst);
+        desk::TReadOnlyTesting::Owned(stage_.BgrWorkBitmap).reset(&dst);
     }
-    ~TKitBlit() { (void)stage_.BgrWorkBitmap.release(); }
+    ~TKitBlit() { (void)desk::TReadOnlyTesting::Owned(stage_.BgrWorkBitmap).release(); }
     TKitBlit(const TKitBlit&) = delete;
     TKitBlit& operator=(const TKitBlit&) = delete;
     void Blit() { stage_.BlitSprite(rect_, sprite_.SprMask.get(), sprite_.SprImage.get()); }
@@ -305,7 +305,7 @@ std::optional<TSampling> Probe(const TPeerFactory& make, const TGeometry& g) {
     constexpr std::uint32_t kWhite = 0xFFFFFF;
     TBitmap coords(g.sw, g.sh, desk::TPixelFormat::pf32bit);
     for (int y = 0; y < g.sh; ++y)
-        for (int x = 0; x < g.sw; ++x) coords.SetRawPixel(x, y, static_cast<std::uint32_t>(y << 8 | x));
+        for (int x = 0; x < g.sw; ++x) coords.SetRawPixelUnchecked(x, y, static_cast<std::uint32_t>(y << 8 | x));
     TBitmap dst(kSurfaceW, kSurfaceH, desk::TPixelFormat::pf32bit);
     {
         const auto peer = make();  // done with dst before dst goes
@@ -319,7 +319,7 @@ std::optional<TSampling> Probe(const TPeerFactory& make, const TGeometry& g) {
     };
     for (int y = 0; y < dst.Height(); ++y)
         for (int x = 0; x < dst.Width(); ++x) {
-            const std::uint32_t v = dst.RawPixel(x, y) & 0xFFFFFFu;
+            const std::uint32_t v = dst.RawPixelUnchecked(x, y) & 0xFFFFFFu;
             const bool inside = x >= g.x && x < g.x + g.w && y >= g.y && y < g.y + g.h;
             if (!inside) {
                 if (v != kWhite) return std::nullopt;
@@ -340,8 +340,8 @@ TBitmap Composite(const TBitmap& picture, std::uint32_t key, const TGeometry& g,
         for (int i = 0; i < g.w; ++i) {
             const int col = s.cols[static_cast<std::size_t>(i)], row = s.rows[static_cast<std::size_t>(j)];
             if (col < 0 || row < 0) continue;
-            const std::uint32_t p = picture.RawPixel(col, row);
-            if (p != key) out.SetRawPixel(g.x + i, g.y + j, p);
+            const std::uint32_t p = picture.RawPixelUnchecked(col, row);
+            if (p != key) out.SetRawPixelUnchecked(g.x + i, g.y + j, p);
         }
     return out;
 }
@@ -468,7 +468,7 @@ long long OpaqueDestinationPixels(const TBlitCase& c) {
     long long n = 0;
     for (int j = 0; j < g.h; ++j)
         for (int i = 0; i < g.w; ++i)
-            if (picture.RawPixel(KitSample(i, g.sw, g.w, g.mirrorX), KitSample(j, g.sh, g.h, g.mirrorY)) != key) ++n;
+            if (picture.RawPixelUnchecked(KitSample(i, g.sw, g.w, g.mirrorX), KitSample(j, g.sh, g.h, g.mirrorY)) != key) ++n;
     return n;
 }
 
@@ -481,7 +481,7 @@ void RunPackedFloor(benchmark::State& state, const TBlitCase& c) {
     std::vector<std::uint32_t> opaque;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
-            if (const std::uint32_t p = picture.RawPixel(x, y); p != key) opaque.push_back(p);
+            if (const std::uint32_t p = picture.RawPixelUnchecked(x, y); p != key) opaque.push_back(p);
     const std::size_t bytes = opaque.size() * 4;
     const TFloorBuffer src(bytes, TFloorBuffer::TRole::Source), dst(bytes, TFloorBuffer::TRole::Target);
     std::memcpy(src.Data(), opaque.data(), bytes);

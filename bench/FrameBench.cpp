@@ -81,7 +81,7 @@ long long OpaqueInside(const desk::TBitmap& mask, const TRect& r, int w, int h) 
     for (int j = std::max(0, -top); j < dh && top + j < h; ++j) {
         const int row = KitSample(j, mask.Height(), dh, mirrorY);
         for (int i = std::max(0, -left); i < dw && left + i < w; ++i)
-            if ((mask.RawPixel(KitSample(i, mask.Width(), dw, mirrorX), row) & 0xFFFFFFu) == 0) ++n;
+            if ((mask.RawPixelUnchecked(KitSample(i, mask.Width(), dw, mirrorX), row) & 0xFFFFFFu) == 0) ++n;
     }
     return n;
 }

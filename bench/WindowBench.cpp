@@ -337,7 +337,7 @@ int main(int argc, char** argv) {
         std::printf("{\"mode\": \"orbix3\", \"pacing\": \"%s\", \"refresh_hz\": %.1f, \"idle_passes\": %lld, "
                     "\"idle_per_sec\": %.1f, \"paints_per_sec\": %.1f, \"BgrFramesPerSec\": %.1f, %s}\n",
                     Pacing().c_str(), RefreshRate(), passes, static_cast<double>(passes) / wall,
-                    static_cast<double>(painted.paints - std::max(paintsAtStart, 0LL)) / wall, stage.BgrFramesPerSec,
+                    static_cast<double>(painted.paints - std::max(paintsAtStart, 0LL)) / wall, stage.BgrFramesPerSec.Get(),
                     cpu.Json().c_str());
         if (!file.empty()) {
             QWidget* w = desk::TQtHost::WidgetOf(stage);

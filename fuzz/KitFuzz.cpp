@@ -248,8 +248,9 @@ struct TScene {
         // As form data does: the picture straight into the sprite's bitmap,
         // then the transparent colour builds image and mask.
         const desk::TBitmap picture = Picture(in, tr);
-        s->SprSpriteBitmap->SetSize(picture.Width(), picture.Height());
-        s->SprSpriteBitmap->Canvas().Draw(0, 0, picture);
+        desk::TBitmap& bitmap = *desk::TReadOnlyTesting::Mutable(s->SprSpriteBitmap);
+        bitmap.SetSize(picture.Width(), picture.Height());
+        bitmap.Canvas().Draw(0, 0, picture);
         place.sprites.push_back(s);
         Trace("%s at (%d, %d), %d x %d picture, transparent %d\n", s->Name.c_str(), s->Left(), s->Top(),
               picture.Width(), picture.Height(), tr);
@@ -269,7 +270,7 @@ struct TScene {
             TNoise noise{in.ConsumeIntegral<std::uint64_t>() | 1};
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    background->SetRawPixel(x, y, noise.Next() & desk::AllBits(background->PixelFormat()));
+                    background->SetRawPixelChecked(x, y, noise.Next() & desk::AllBits(background->PixelFormat()));
             place.stage->Picture().SetGraphic(std::move(background));
         }
         Trace("%s %d x %d, %s\n", place.stage->Name.c_str(), w, h,

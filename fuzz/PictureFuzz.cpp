@@ -24,12 +24,12 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A bitmap with content, so that a failed load can be seen to change nothing.
     desk::TBitmap bitmap(3, 2);
-    bitmap.SetRawPixel(1, 1, 0x123456);
+    bitmap.SetRawPixelChecked(1, 1, 0x123456);
     try {
         bitmap.LoadFromMemory(std::span<const std::uint8_t>(data, size));
     } catch (const desk::EInvalidGraphic& e) {
         if (e.Message().empty()) Fault("an EInvalidGraphic without a message");
-        if (bitmap.Width() != 3 || bitmap.Height() != 2 || bitmap.RawPixel(1, 1) != 0x123456)
+        if (bitmap.Width() != 3 || bitmap.Height() != 2 || bitmap.RawPixelChecked(1, 1) != 0x123456)
             Fault("a failed load changed the bitmap");
         return 0;
     } catch (const std::exception& e) {
@@ -41,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every stored value is a colour of the format: the top byte stays clear.
     for (int y = 0; y < bitmap.Height(); y += 7)
         for (int x = 0; x < bitmap.Width(); x += 7)
-            if (bitmap.RawPixel(x, y) > desk::AllBits(bitmap.PixelFormat())) Fault("a pixel outside the format");
+            if (bitmap.RawPixelChecked(x, y) > desk::AllBits(bitmap.PixelFormat())) Fault("a pixel outside the format");
     return 0;
 }

@@ -55,7 +55,7 @@ TBitmap MakeBitmap(FuzzedDataProvider& in, TPixelFormat format) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::uint32_t v = noise.Next();
-            b.SetRawPixel(x, y, (noisy ? v : palette[v & 3]) & desk::AllBits(format));
+            b.SetRawPixelChecked(x, y, (noisy ? v : palette[v & 3]) & desk::AllBits(format));
         }
     return b;
 }
@@ -107,7 +107,7 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
-            if (a.RawPixel(x, y) != b.RawPixel(x, y)) return false;
+            if (a.RawPixelChecked(x, y) != b.RawPixelChecked(x, y)) return false;
     return true;
 }
 
@@ -154,27 +154,27 @@ TRect BrushCopyReference(TBitmap& dst, const TRect& dest, const TBitmap& src, co
     TBitmap positions(src.Width(), src.Height(), TPixelFormat::pf32bit);
     for (int y = 0; y < src.Height(); ++y)
         for (int x = 0; x < src.Width(); ++x)
-            positions.SetRawPixel(x, y, static_cast<std::uint32_t>(y * src.Width() + x + 1));
+            positions.SetRawPixelChecked(x, y, static_cast<std::uint32_t>(y * src.Width() + x + 1));
     TBitmap found(dst.Width(), dst.Height(), TPixelFormat::pf32bit);
     for (int y = 0; y < dst.Height(); ++y)
-        for (int x = 0; x < dst.Width(); ++x) found.SetRawPixel(x, y, 0);
+        for (int x = 0; x < dst.Width(); ++x) found.SetRawPixelChecked(x, y, 0);
     const TRect area = desk::StretchBltReference(found, dest.left, dest.top, dest.right - dest.left,
                                                  dest.bottom - dest.top, positions, source.left, source.top,
                                                  source.right - source.left, source.bottom - source.top,
                                                  desk::SRCCOPY);
     for (int y = 0; y < dst.Height(); ++y)
         for (int x = 0; x < dst.Width(); ++x) {
-            const std::uint32_t at = found.RawPixel(x, y);
+            const std::uint32_t at = found.RawPixelChecked(x, y);
             if (at == 0) continue;
             const int sx = static_cast<int>((at - 1) % static_cast<std::uint32_t>(src.Width()));
             const int sy = static_cast<int>((at - 1) / static_cast<std::uint32_t>(src.Width()));
-            const std::uint32_t s = src.RawPixel(sx, sy);
+            const std::uint32_t s = src.RawPixelChecked(sx, sy);
             std::uint32_t v = s;
             if (s == key)
                 v = brush;
             else if (src.PixelFormat() != dst.PixelFormat())
                 v = desk::NearestPixel(dst.PixelFormat(), desk::PixelToRGB(src.PixelFormat(), s));
-            dst.SetRawPixel(x, y, v);
+            dst.SetRawPixelChecked(x, y, v);
         }
     return area;
 }
@@ -249,16 +249,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint32_t white = desk::AllBits(mask.PixelFormat());
             for (int y = 0; y < mask.Height(); ++y)
                 for (int x = 0; x < mask.Width(); ++x) {
-                    if (qualifies) mask.SetRawPixel(x, y, noise.Next() & 1 ? white : 0);
-                    const bool transparent = mask.RawPixel(x, y) == white;
-                    image.SetRawPixel(x, y, qualifies && transparent ? 0 : noise.Next() & white);
+                    if (qualifies) mask.SetRawPixelChecked(x, y, noise.Next() & 1 ? white : 0);
+                    const bool transparent = mask.RawPixelChecked(x, y) == white;
+                    image.SetRawPixelChecked(x, y, qualifies && transparent ? 0 : noise.Next() & white);
                 }
             if (in.ConsumeBool()) {  // another image size: the general path
                 image.SetSize(in.ConsumeIntegralInRange(0, 20), in.ConsumeIntegralInRange(0, 20));
             } else if (in.ConsumeBool()) {
                 desk::IndexSpriteRuns(mask, image);
                 if (in.ConsumeIntegralInRange(0, 3) == 0 && !image.Empty())
-                    image.SetRawPixel(0, 0, noise.Next() & white);  // a write drops the index
+                    image.SetRawPixelChecked(0, 0, noise.Next() & white);  // a write drops the index
             }
             const int dx = Coordinate(in), dy = Coordinate(in), dw = Coordinate(in), dh = Coordinate(in);
             // SpriteBlt needs no brush; the reference passes resolve it all the
@@ -280,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         default: {  // BrushCopy with a key colour
             const TRect dest = Rect16(in), source = in.ConsumeBool() ? dest : Rect16(in);
-            const desk::TColor key = in.ConsumeBool() ? desk::PixelToRGB(srcA.PixelFormat(), srcA.Empty() ? 0 : srcA.RawPixel(0, 0))
+            const desk::TColor key = in.ConsumeBool() ? desk::PixelToRGB(srcA.PixelFormat(), srcA.Empty() ? 0 : srcA.RawPixelChecked(0, 0))
                                                       : Colour(in);
             const TBitmap snapshot(srcB);  // the reference reads the source as it was
             const TOutcome fast = Run([&] {

@@ -71,7 +71,7 @@ void EarthCollision(zyn::TZynSprite* Other, double /*Time*/) {
         Touching = true;
     }
     // Earth in front (drawn later) on the left half, the comet in front on the right.
-    const bool earthLeft = earth->SprPos.x < W() / 2;
+    const bool earthLeft = earth->SprPos->x < W() / 2;
     if (earthLeft ? earth->SprIndex < comet->SprIndex : earth->SprIndex > comet->SprIndex)
         Form1->ZynSpriteBgr1->SwapSprites(earth->SprIndex, comet->SprIndex);
 }

@@ -84,7 +84,7 @@ void EarthCollision(zyn::TZynSprite* Other, double /*Time*/) {
     }
     zyn::TZynSprite& earth = *form.ZynSprite4;
     zyn::TZynSprite& comet = *form.ZynSprite3;
-    if (earth.SprPos.x < W() / 2) {
+    if (earth.SprPos->x < W() / 2) {
         // Left half: the Earth in front.
         if (earth.SprIndex < comet.SprIndex) form.ZynSpriteBgr1->SwapSprites(earth.SprIndex, comet.SprIndex);
     } else if (earth.SprIndex > comet.SprIndex) {

@@ -135,12 +135,12 @@ void TForm1::FormCreate(desk::TObject* /*Sender*/) {
 
 void TForm1::FormMouseUp(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
                          desk::Integer Y) {
-    zyn::TZynSprite* dropped = ZynSpriteBgr1->BgrDragging ? ZynSpriteBgr1->BgrDragSprite : nullptr;
+    zyn::TZynSprite* dropped = ZynSpriteBgr1->BgrDragging ? ZynSpriteBgr1->BgrDragSprite.Get() : nullptr;
     ZynSpriteBgr1->ZynSpriteBgrMouseUp(Sender, Button, Shift, X, Y);
     // While it was dragged its path went on; a new run from the drop point
     // keeps it where it was let go.
     if (const int i = BallIndex(dropped); i >= 0)
-        Launch(i, dropped->SprPos.x, dropped->SprPos.y, Runs[i].Vx, Runs[i].Vy, desk::Time());
+        Launch(i, dropped->SprPos->x, dropped->SprPos->y, Runs[i].Vx, Runs[i].Vy, desk::Time());
 }
 
 void Launch(int Ball, double X, double Y, double Vx, double Vy, double Time) { Runs[Ball] = {X, Y, Vx, Vy, Time}; }

@@ -79,7 +79,7 @@ TEST_F(BallsTest, ABallTurnsAtTheEdgeWithTheDefaultSound) {
     Place(1, 40, 40, 0, 0);
     Place(2, 40, 200, 0, 0);
     int maxX = 0;
-    Run(2.0, [&] { maxX = std::max<int>(maxX, Form1->RedBall->SprPos.x); });
+    Run(2.0, [&] { maxX = std::max<int>(maxX, Form1->RedBall->SprPos->x); });
     // The ellipse touches the edge at 320 - 12; one frame moves 2 pixels.
     EXPECT_GE(maxX, 308);
     EXPECT_LE(maxX, 310);
@@ -87,7 +87,7 @@ TEST_F(BallsTest, ABallTurnsAtTheEdgeWithTheDefaultSound) {
     EXPECT_EQ(Runs[0].Vy, 0);
     EXPECT_EQ(Count(0), 1);
     EXPECT_EQ(Count(desk::MB_ICONASTERISK), 0);
-    EXPECT_NEAR(Form1->RedBall->SprPos.x, 308 - (2.0 - 1.08) * 100, 3);
+    EXPECT_NEAR(Form1->RedBall->SprPos->x, 308 - (2.0 - 1.08) * 100, 3);
 }
 
 TEST_F(BallsTest, BallsThatMeetExchangeTheirSpeedsWithTheAsteriskSound) {
@@ -98,7 +98,7 @@ TEST_F(BallsTest, BallsThatMeetExchangeTheirSpeedsWithTheAsteriskSound) {
     EXPECT_EQ(Count(desk::MB_ICONASTERISK), 1);  // once, though they overlap for some frames
     EXPECT_NEAR(Runs[0].Vx, -60, 1e-9);
     EXPECT_NEAR(Runs[1].Vx, 60, 1e-9);
-    EXPECT_LT(Form1->RedBall->SprPos.x, Form1->BlueBall->SprPos.x - 24);  // apart again
+    EXPECT_LT(Form1->RedBall->SprPos->x, Form1->BlueBall->SprPos->x - 24);  // apart again
 }
 
 TEST_F(BallsTest, TheRedBallIsDraggedAndGoesOnFromWhereItWasLetGo) {
@@ -117,8 +117,8 @@ TEST_F(BallsTest, TheRedBallIsDraggedAndGoesOnFromWhereItWasLetGo) {
     host.MouseUp(stage, desk::TMouseButton::mbLeft, at.x + 100, at.y + 50);
     EXPECT_FALSE(Form1->RedBall->SprDragging);
     Run(1.0);
-    EXPECT_NEAR(Form1->RedBall->SprPos.x, at.x + 100 + 30, 1);
-    EXPECT_EQ(Form1->RedBall->SprPos.y, at.y + 50);
+    EXPECT_NEAR(Form1->RedBall->SprPos->x, at.x + 100 + 30, 1);
+    EXPECT_EQ(Form1->RedBall->SprPos->y, at.y + 50);
     // A ball that is not draggable stays on its run.
     const desk::TPoint blue = Form1->BlueBall->SprPos;
     host.MouseDown(stage, desk::TMouseButton::mbLeft, blue.x, blue.y);

@@ -70,7 +70,7 @@ void TZynSpriteBgr::RedrawListed() {
             // Erased, but its turn had passed when it came to this place.
             AddArea(gonePresent_, sprite->drawnRect_);
             sprite->SprOldRect = sprite->drawnRect_;
-            sprite->SprNewRect = {};
+            sprite->SprNewRect = TRect{};
             sprite->SprOnStage = false;
         }
     }

@@ -55,22 +55,20 @@ desk::TMouseEvent UpHandler(TZynSpriteBgr& stage) {
     };
 }
 
-bool HasImage(const std::unique_ptr<TBitmap>& b) { return b && !b->Empty(); }
+bool HasImage(const TBitmap* b) { return b && !b->Empty(); }
 
-/// Numbers a sprite that the list has moved to `position`; empty places
-/// (a sprite gone during a frame) have nothing to number.
-void Restack(TZynSprite* sprite, Word position) {
+}  // namespace
+
+void TZynSpriteBgr::Restack(TZynSprite* sprite, Word position) {
     if (!sprite) return;
     sprite->SprIndex = position;
     sprite->SprRestacked = true;
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Sprite list
 
-TZynSprite*& TZynSpriteList::operator[](int Position) {
+TZynSprite*& TZynSpriteList::Entry(int Position) {
     if (Position < 1 || Position > MaxSprites) throw desk::ERangeError();
     return entries_[static_cast<std::size_t>(Position - 1)];
 }
@@ -89,10 +87,10 @@ TZynSpriteBgr::TZynSpriteBgr(TComponent* Owner) : desk::TImage(Owner) {
     SetAutoSize(true);
     BgrBackBitmap = std::make_unique<TBitmap>();
     BgrWorkBitmap = std::make_unique<TBitmap>();
-    BgrBackBitmap->SetWidth(Width());
-    BgrBackBitmap->SetHeight(Height());
-    BgrWorkBitmap->SetWidth(Width());
-    BgrWorkBitmap->SetHeight(Height());
+    BgrBackBitmap.Mutable()->SetWidth(Width());
+    BgrBackBitmap.Mutable()->SetHeight(Height());
+    BgrWorkBitmap.Mutable()->SetWidth(Width());
+    BgrWorkBitmap.Mutable()->SetHeight(Height());
     BgrRunning = true;
     BgrRespondToMouse = true;
     BgrSearchSprts = true;
@@ -107,8 +105,8 @@ TZynSpriteBgr::TZynSpriteBgr(TComponent* Owner) : desk::TImage(Owner) {
 TZynSpriteBgr::~TZynSpriteBgr() {
     life_.EndLife();
     LeaveIdleChain();
-    BgrWorkBitmap.reset();
-    BgrBackBitmap.reset();
+    BgrWorkBitmap = nullptr;
+    BgrBackBitmap = nullptr;
     BgrBuffersReady = false;
     // Unbind the listed sprites while both are whole; a sprite bound without
     // being watched learns it from the notification.
@@ -138,15 +136,15 @@ void TZynSpriteBgr::BuildBuffers() {
             if (alive) stage.building_ = false;
         }
     } done{*this};
-    BgrBackBitmap->SetWidth(Width());
-    BgrBackBitmap->SetHeight(Height());
-    BgrWorkBitmap->SetWidth(Width());
-    BgrWorkBitmap->SetHeight(Height());
-    BgrBackBitmap->Canvas().CopyMode = desk::SRCCOPY;
-    BgrWorkBitmap->Canvas().CopyMode = desk::SRCCOPY;
+    BgrBackBitmap.Mutable()->SetWidth(Width());
+    BgrBackBitmap.Mutable()->SetHeight(Height());
+    BgrWorkBitmap.Mutable()->SetWidth(Width());
+    BgrWorkBitmap.Mutable()->SetHeight(Height());
+    BgrBackBitmap.Mutable()->Canvas().CopyMode = desk::SRCCOPY;
+    BgrWorkBitmap.Mutable()->Canvas().CopyMode = desk::SRCCOPY;
     if (const desk::TGraphic* picture = Picture().Graphic()) {
-        BgrBackBitmap->Canvas().Draw(0, 0, *picture);
-        BgrWorkBitmap->Canvas().Draw(0, 0, *picture);
+        BgrBackBitmap.Mutable()->Canvas().Draw(0, 0, *picture);
+        BgrWorkBitmap.Mutable()->Canvas().Draw(0, 0, *picture);
     }
     CollectSprites(Parent());
     if (BgrRespondToMouse) SetControlStyle(ControlStyle() | desk::csCaptureMouse);
@@ -183,7 +181,7 @@ void TZynSpriteBgr::CollectSprites(TComponent* Container) {
         sprite->LeaveStage();
         ForgetMouse(sprite);
     }
-    for (int i = 1; i <= MaxSprites; ++i) BgrSprites[i] = nullptr;
+    for (int i = 1; i <= MaxSprites; ++i) BgrSprites.Entry(i) = nullptr;
     BgrSpriteCount = 0;
     gapsPending_ = false;
     // Walks that call the program's code see the list replaced and end; a
@@ -192,8 +190,8 @@ void TZynSpriteBgr::CollectSprites(TComponent* Container) {
     if (advancing_) redrawListed_ = true;
     for (int k = 0; k < count; ++k) {
         TZynSprite* sprite = found[static_cast<std::size_t>(k)];
-        ++BgrSpriteCount;
-        BgrSprites[BgrSpriteCount] = sprite;
+        ++BgrSpriteCount.Ref();
+        BgrSprites.Entry(BgrSpriteCount) = sprite;
         FreeNotification(sprite);
         const auto known = std::find_if(watched_.begin(), watched_.end(),
                                         [sprite](const TWatch& w) { return w.Sprite == sprite; });
@@ -213,12 +211,12 @@ void TZynSpriteBgr::CollectSprites(TComponent* Container) {
 void TZynSpriteBgr::SwapSprites(Word A, Word B) {
     if (A < 1 || A > BgrSpriteCount || B < 1 || B > BgrSpriteCount || A == B) return;
     BgrBusy = true;
-    const TFlagReset notBusy(BgrBusy);
+    const TFlagReset notBusy(BgrBusy.Ref());
     if (advancing_) redrawListed_ = true;
     BgrSwapTemp = BgrSprites[A];
-    BgrSprites[A] = BgrSprites[B];
+    BgrSprites.Entry(A) = BgrSprites[B];
     Restack(BgrSprites[A], A);
-    BgrSprites[B] = BgrSwapTemp;
+    BgrSprites.Entry(B) = BgrSwapTemp;
     Restack(BgrSprites[B], B);
 }
 
@@ -257,7 +255,7 @@ void TZynSpriteBgr::DropFromList(const TZynSprite* Sprite) {
     bool listed = false;
     for (int i = 1; i <= count; ++i) {
         if (BgrSprites[i] != Sprite) continue;
-        BgrSprites[i] = nullptr;
+        BgrSprites.Entry(i) = nullptr;
         listed = true;
     }
     ForgetMouse(Sprite);
@@ -285,7 +283,7 @@ void TZynSpriteBgr::ForgetMouse(const TZynSprite* Sprite) {
     }
     if (!BgrPickedSprite && !BgrDragging) {
         BgrPicking = false;
-        BgrGrabOffset = {};
+        BgrGrabOffset = TPoint{};
     }
 }
 
@@ -304,19 +302,19 @@ void TZynSpriteBgr::CloseGaps() {
     // The sprite that made room for the dragged one is gone: the dragged
     // sprite stays on top at the release.
     const bool dragPlaceGone = BgrDragging && emptyAt(BgrDragIndex);
-    lowered(BgrPickedIndex);
-    lowered(BgrLastPickedIndex);
-    lowered(BgrDragIndex);
+    lowered(BgrPickedIndex.Ref());
+    lowered(BgrLastPickedIndex.Ref());
+    lowered(BgrDragIndex.Ref());
     int kept = 0;
     for (int i = 1; i <= count; ++i) {
         TZynSprite* sprite = BgrSprites[i];
         if (!sprite) continue;
         ++kept;
         if (kept == i) continue;
-        BgrSprites[kept] = sprite;
+        BgrSprites.Entry(kept) = sprite;
         Restack(sprite, static_cast<Word>(kept));
     }
-    for (int i = kept + 1; i <= count; ++i) BgrSprites[i] = nullptr;
+    for (int i = kept + 1; i <= count; ++i) BgrSprites.Entry(i) = nullptr;
     BgrSpriteCount = static_cast<Word>(BgrSpriteCount - (count - kept));
     if (dragPlaceGone) BgrDragIndex = BgrSpriteCount;
     // With the list empty no frame follows that would take the pictures off.
@@ -329,7 +327,7 @@ void TZynSpriteBgr::CloseGaps() {
 void TZynSpriteBgr::BgrIdle(desk::TObject* /*Sender*/, bool& Done) {
     if (inPass_) {
         // Entered again from within its own pass: no frame inside a frame.
-        if (BgrSavedIdle) BgrSavedIdle(this, Done);
+        if (BgrSavedIdle.Get()) BgrSavedIdle.Get()(this, Done);
         return;
     }
     // The program's code may destroy this stage at any step; what the pass
@@ -378,13 +376,13 @@ void TZynSpriteBgr::CloseIdle(bool& Done) {
         CloseGaps();
     else if (BgrSpriteCount == 0)
         FlushGoneAreaQuietly();
-    if (BgrSavedIdle) BgrSavedIdle(this, Done);
+    if (BgrSavedIdle.Get()) BgrSavedIdle.Get()(this, Done);
 }
 
 void TZynSpriteBgr::MeasureRate(double Now) {
     const long double seconds = desk::DaysToSeconds(static_cast<long double>(Now) - BgrRateStart);
     if (BgrFrameCount < 100) {
-        ++BgrFrameCount;
+        ++BgrFrameCount.Ref();
         if (BgrFrameCount >= 10 && seconds > 1.0L)
             BgrFramesPerSec = static_cast<double>(BgrFrameCount / seconds);
     } else if (seconds > 1.0L) {
@@ -443,15 +441,15 @@ void TZynSpriteBgr::EraseRect(const TRect& R) {
         BuildBuffers();
         if (!alive) return;  // by the ready procedure
     }
-    if (!HasImage(BgrWorkBitmap) || !HasImage(BgrBackBitmap)) return;
-    desk::TCanvas& work = BgrWorkBitmap->Canvas();
+    if (!HasImage(BgrWorkBitmap.get()) || !HasImage(BgrBackBitmap.get())) return;
+    desk::TCanvas& work = BgrWorkBitmap.Mutable()->Canvas();
     work.CopyMode = desk::SRCCOPY;
     work.CopyRect(R, BgrBackBitmap->Canvas(), R);
 }
 
 void TZynSpriteBgr::BlitSprite(const TRect& R, const TBitmap* Mask, const TBitmap* Image) {
     if (!BgrWorkBitmap) return;
-    desk::TCanvas& work = BgrWorkBitmap->Canvas();
+    desk::TCanvas& work = BgrWorkBitmap.Mutable()->Canvas();
     if (Mask && Image) {
         // Both passes in one: the same pixels as AND with the mask, then OR
         // with the image; the work buffer's copy mode ends as after them.
@@ -475,19 +473,21 @@ void TZynSpriteBgr::PresentRects(const desk::TSprRectPair& Rects) {
         BuildBuffers();
         if (!alive) return;
     }
-    const TRect& oldRect = Rects.OldRect;
-    const TRect& newRect = Rects.NewRect;
+    // A mirrored sprite's rectangles are reversed: compare and copy the
+    // pixels they cover, so that overlapping ones make one copy as well.
+    const TRect oldRect = desk::NormalisedRect(Rects.OldRect);
+    const TRect newRect = desk::NormalisedRect(Rects.NewRect);
     TRect overlap;
     if (desk::IntersectRect(overlap, oldRect, newRect)) {
         TRect both;
         desk::UnionRect(both, oldRect, newRect);
-        if (!HasImage(BgrWorkBitmap)) return;
+        if (!HasImage(BgrWorkBitmap.get())) return;
         desk::TCanvas& visible = Canvas();
         visible.CopyMode = desk::SRCCOPY;
         visible.CopyRect(both, BgrWorkBitmap->Canvas(), both);
         return;
     }
-    if (!HasImage(BgrWorkBitmap)) return;
+    if (!HasImage(BgrWorkBitmap.get())) return;
     if (!RectNonZero(oldRect) && !RectNonZero(newRect)) return;
     desk::TCanvas& visible = Canvas();
     visible.CopyMode = desk::SRCCOPY;
@@ -609,7 +609,7 @@ void TZynSpriteBgr::ZynSpriteBgrMouseDown(desk::TObject* /*Sender*/, desk::TMous
 void TZynSpriteBgr::ZynSpriteBgrMouseMove(desk::TObject* /*Sender*/, desk::TShiftState /*Shift*/,
                                           desk::Integer X, desk::Integer Y) {
     if (!BgrDragging || !BgrDragSprite) return;
-    BgrDragSprite->DragTo({desk::Sub16(X, BgrGrabOffset.x), desk::Sub16(Y, BgrGrabOffset.y)});
+    BgrDragSprite->DragTo({desk::Sub16(X, BgrGrabOffset->x), desk::Sub16(Y, BgrGrabOffset->y)});
 }
 
 void TZynSpriteBgr::ZynSpriteBgrMouseUp(desk::TObject* /*Sender*/, desk::TMouseButton Button,
@@ -618,7 +618,7 @@ void TZynSpriteBgr::ZynSpriteBgrMouseUp(desk::TObject* /*Sender*/, desk::TMouseB
     if (Button != desk::TMouseButton::mbLeft || !BgrPicking) return;
     BgrPickedSprite = nullptr;
     BgrPickedIndex = 0;
-    BgrGrabOffset = {};
+    BgrGrabOffset = TPoint{};
     BgrPicking = false;
     if (!BgrDragging) return;
     if (BgrDragIndex < BgrSpriteCount) SwapSprites(BgrSpriteCount, BgrDragIndex);

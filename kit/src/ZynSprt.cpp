@@ -61,7 +61,7 @@ TZynSprite::TZynSprite(desk::TComponent* Owner) : desk::TGraphicControl(Owner) {
 TZynSprite::~TZynSprite() {
     life_.EndLife();
     ReleasePictures();
-    SprSpriteBitmap.reset();
+    SprSpriteBitmap = nullptr;
     // Leave the stage while this sprite is whole: it notes where the picture
     // lies and takes the sprite out of its list.
     if (SprBgr) SprBgr->Unlink(*this);
@@ -86,8 +86,8 @@ void TZynSprite::LeaveStage() {
     ++stageLeaves_;
     SprOnStage = false;
     SprDrawn = false;
-    SprOldRect = {};
-    SprNewRect = {};
+    SprOldRect = TRect{};
+    SprNewRect = TRect{};
 }
 
 void TZynSprite::Notification(desk::TComponent* AComponent, desk::TOperation Operation) {
@@ -140,9 +140,9 @@ void TZynSprite::SetSprSpriteBitmap(const TBitmap& Value) {
     SetWidth(w);
     SetHeight(h);
     if (&Value != SprSpriteBitmap.get()) {
-        SprSpriteBitmap->SetWidth(w);
-        SprSpriteBitmap->SetHeight(h);
-        desk::TCanvas& canvas = SprSpriteBitmap->Canvas();
+        SprSpriteBitmap.Mutable()->SetWidth(w);
+        SprSpriteBitmap.Mutable()->SetHeight(h);
+        desk::TCanvas& canvas = SprSpriteBitmap.Mutable()->Canvas();
         canvas.CopyMode = desk::SRCCOPY;
         canvas.Draw(0, 0, Value);
     }
@@ -167,15 +167,15 @@ void TZynSprite::BuildPictures(const TBitmap& Bitmap, TColor TrColor) {
         SetHeight(Bitmap.Height());
         SprImage = std::make_unique<TBitmap>();
         SprMask = std::make_unique<TBitmap>();
-        SprImage->SetWidth(Bitmap.Width());
-        SprImage->SetHeight(Bitmap.Height());
-        SprMask->SetWidth(Bitmap.Width());
-        SprMask->SetHeight(Bitmap.Height());
-        SprImage->Canvas().Draw(0, 0, Bitmap);
+        SprImage.Mutable()->SetWidth(Bitmap.Width());
+        SprImage.Mutable()->SetHeight(Bitmap.Height());
+        SprMask.Mutable()->SetWidth(Bitmap.Width());
+        SprMask.Mutable()->SetHeight(Bitmap.Height());
+        SprImage.Mutable()->Canvas().Draw(0, 0, Bitmap);
         BuildMask(TrColor);
         BlankTrColor(TrColor);
         // Lets the stage's blit copy only the opaque runs of this pair.
-        desk::IndexSpriteRuns(*SprMask, *SprImage);
+        desk::IndexSpriteRuns(*SprMask.Mutable(), *SprImage.Mutable());
         SprScaleX = 1.0;
         SprScaleY = 1.0;
         SprRefX = static_cast<Integer>(Width() / 2);
@@ -210,7 +210,7 @@ void TZynSprite::BuildMask(TColor TrColor) {
     }
     // Mask := image with transparent pixels set to the complement, XOR image:
     // all bits set where transparent, 0 elsewhere.
-    desk::TCanvas& mask = SprMask->Canvas();
+    desk::TCanvas& mask = SprMask.Mutable()->Canvas();
     mask.Brush.Color = complement;
     mask.BrushCopy(desk::Rect(0, 0, SprMask->Width(), SprMask->Height()), *SprImage,
                    desk::Rect(0, 0, SprImage->Width(), SprImage->Height()), TrColor);
@@ -219,7 +219,7 @@ void TZynSprite::BuildMask(TColor TrColor) {
 }
 
 void TZynSprite::BlankTrColor(TColor TrColor) {
-    desk::TCanvas& image = SprImage->Canvas();
+    desk::TCanvas& image = SprImage.Mutable()->Canvas();
     image.CopyMode = desk::SRCCOPY;
     image.Brush.Color = desk::clBlack;
     const TRect whole = desk::Rect(0, 0, SprImage->Width(), SprImage->Height());
@@ -231,8 +231,8 @@ void TZynSprite::ReleasePictures() {
     if (SprDrawn && SprBgr) SprBgr->PicturesChanged();
     if (SprMoving) StopMotion();
     if (SprOnStage) Hide();
-    SprMask.reset();
-    SprImage.reset();
+    SprMask = nullptr;
+    SprImage = nullptr;
     SprImagesReady = false;
 }
 
@@ -308,8 +308,8 @@ void TZynSprite::MoveLinear(TPoint FromPt, TPoint ToPt, double Seconds) {
     SprStartPt = FromPt;
     SprEndPt = ToPt;
     SprDuration = Seconds / 60 / 60 / 24;
-    SprDelta.x = Sub16(ToPt.x, FromPt.x);
-    SprDelta.y = Sub16(ToPt.y, FromPt.y);
+    SprDelta.Ref().x = Sub16(ToPt.x, FromPt.x);
+    SprDelta.Ref().y = Sub16(ToPt.y, FromPt.y);
     SprStartTime = desk::Time();
     SprShowing = true;
     SprMoving = true;
@@ -327,20 +327,20 @@ void TZynSprite::StartTimed(double Seconds) {
 
 TPoint TZynSprite::PosAt(double T) {
     const double e = T - SprStartTime;
-    if (!SprMoving) return SprMoved ? SprPos : TopLeftToPos({Left(), Top()});
+    if (!SprMoving) return SprMoved ? SprPos.Get() : TopLeftToPos({Left(), Top()});
     if (SprOnPath && SprDuration >= 0 && e > SprDuration) SprOnPath = false;
     if (SprOnPath && SprPathFunc && (SprDuration < 0 || e < SprDuration)) {
         const detail::TLifeWatch alive(life_);
         const TPoint p = SprPathFunc(T);
         if (!alive) return p;
-        return SprDragging ? SprPos : p;
+        return SprDragging ? SprPos.Get() : p;
     }
     if (SprDragging) return SprPos;
     if (e <= 0) return SprStartPt;
     if (SprDuration > 0 && e < SprDuration) {
         const double f = e / SprDuration;
-        return {Add16(SprStartPt.x, desk::Trunc16(f * SprDelta.x)),
-                Add16(SprStartPt.y, desk::Trunc16(f * SprDelta.y))};
+        return {Add16(SprStartPt->x, desk::Trunc16(f * SprDelta->x)),
+                Add16(SprStartPt->y, desk::Trunc16(f * SprDelta->y))};
     }
     return SprEndPt;
 }
@@ -393,7 +393,7 @@ void TZynSprite::Advance(double T) {
         if (SprHideAfter && SprDuration > 0 && T - SprStartTime > SprDuration) SprShowing = false;
     } else if (SprOnStage) {
         SprOldRect = drawnRect_;
-        SprNewRect = {};
+        SprNewRect = TRect{};
         SprOnStage = false;
     } else if (SprMoving) {
         SprElapsed = T - SprStartTime;
@@ -551,41 +551,42 @@ std::optional<TPropValue> StoredPicture(const TComponent& c, desk::TWriter& writ
     return TPropValue{desk::TPictureData{writer.Keep(picture.SaveToPngMemory())}};
 }
 
-// Stored defaults as the sprite publishes them: Width and Height 1,
-// Visible True, SprHideAfter, SprGuessBgr and SprDragable False.
-const desk::TPropInfo SpriteProps[] = {
-    InheritedProp<desk::TGraphicControl, "Left">(),
-    InheritedProp<desk::TGraphicControl, "Top">(),
-    InheritedProp<desk::TGraphicControl, "Width">(std::int64_t{1}),
-    InheritedProp<desk::TGraphicControl, "Height">(std::int64_t{1}),
-    InheritedProp<desk::TGraphicControl, "Visible">(true),
-    {"SprSpriteBitmap",
-     [](TComponent& c, const TPropValue& v, TReader&) {
-         // Straight into the sprite's own bitmap; SprTrColor builds the pictures.
-         Sprite(c).SprSpriteBitmap->LoadFromMemory(desk::PropPicture(v, "SprSpriteBitmap").Bytes);
-     },
-     &StoredPicture},
-    {"SprTrColor", [](TComponent& c, const TPropValue& v, TReader&) { Sprite(c).SetSprTrColor(StoredColor(v)); },
-     &StoredColorValue},
-    FieldProp<&TZynSprite::SprHideAfter, "SprHideAfter">(false),
-    SetterProp<&TZynSprite::SetSprScaleX, &TZynSprite::SprScaleX, "SprScaleX">(),
-    SetterProp<&TZynSprite::SetSprScaleY, &TZynSprite::SprScaleY, "SprScaleY">(),
-    SetterProp<&TZynSprite::SetSprRefX, &TZynSprite::SprRefX, "SprRefX">(),
-    SetterProp<&TZynSprite::SetSprRefY, &TZynSprite::SprRefY, "SprRefY">(),
-    FieldProp<&TZynSprite::SprColliding, "SprColliding">(),
-    FieldProp<&TZynSprite::SprRadiusX, "SprRadiusX">(),
-    FieldProp<&TZynSprite::SprRadiusY, "SprRadiusY">(),
-    FieldProp<&TZynSprite::SprGuessBgr, "SprGuessBgr">(false),
-    FieldProp<&TZynSprite::SprDragable, "SprDragable">(false),
-};
 
 // Form data creates sprites owned by the form, which frees them.
 TComponent* CreateSprite(TComponent* owner) { return new TZynSprite(owner); }
 
 }  // namespace
 
+void TZynSprite::LoadStoredPicture(TComponent& c, const TPropValue& v, TReader&) {
+    // Straight into the sprite's own bitmap; SprTrColor builds the pictures.
+    Sprite(c).SprSpriteBitmap.Mutable()->LoadFromMemory(desk::PropPicture(v, "SprSpriteBitmap").Bytes);
+}
+
+// Stored defaults as the sprite publishes them: Width and Height 1,
+// Visible True, SprHideAfter, SprGuessBgr and SprDragable False.
+const desk::TPropInfo TZynSprite::StoredProps[] = {
+    desk::InheritedProp<desk::TGraphicControl, "Left">(),
+    desk::InheritedProp<desk::TGraphicControl, "Top">(),
+    desk::InheritedProp<desk::TGraphicControl, "Width">(std::int64_t{1}),
+    desk::InheritedProp<desk::TGraphicControl, "Height">(std::int64_t{1}),
+    desk::InheritedProp<desk::TGraphicControl, "Visible">(true),
+    {"SprSpriteBitmap", &TZynSprite::LoadStoredPicture, &StoredPicture},
+    {"SprTrColor", [](TComponent& c, const TPropValue& v, TReader&) { Sprite(c).SetSprTrColor(StoredColor(v)); },
+     &StoredColorValue},
+    desk::FieldProp<&TZynSprite::SprHideAfter, "SprHideAfter">(false),
+    desk::SetterProp<&TZynSprite::SetSprScaleX, &TZynSprite::SprScaleX, "SprScaleX">(),
+    desk::SetterProp<&TZynSprite::SetSprScaleY, &TZynSprite::SprScaleY, "SprScaleY">(),
+    desk::SetterProp<&TZynSprite::SetSprRefX, &TZynSprite::SprRefX, "SprRefX">(),
+    desk::SetterProp<&TZynSprite::SetSprRefY, &TZynSprite::SprRefY, "SprRefY">(),
+    desk::FieldProp<&TZynSprite::SprColliding, "SprColliding">(),
+    desk::FieldProp<&TZynSprite::SprRadiusX, "SprRadiusX">(),
+    desk::FieldProp<&TZynSprite::SprRadiusY, "SprRadiusY">(),
+    desk::FieldProp<&TZynSprite::SprGuessBgr, "SprGuessBgr">(false),
+    desk::FieldProp<&TZynSprite::SprDragable, "SprDragable">(false),
+};
+
 const desk::TClassInfo TZynSprite::StaticClassInfo{
-    "TZynSprite", &desk::TGraphicControl::StaticClassInfo, CreateSprite, SpriteProps, {}, {}};
+    "TZynSprite", &desk::TGraphicControl::StaticClassInfo, CreateSprite, StoredProps, {}, {}};
 
 const desk::TClassInfo& TZynSprite::ClassInfo() const { return StaticClassInfo; }
 

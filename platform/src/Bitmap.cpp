@@ -6,6 +6,7 @@
 
 #include "desk/Graphics.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -132,19 +133,31 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     TBitmap converted(width_, height_, format);
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x)
-            converted.SetRawPixel(x, y, NearestPixel(format, PixelToRGB(format_, RawPixel(x, y))));
+            converted.SetRawPixelUnchecked(x, y, NearestPixel(format, PixelToRGB(format_, RawPixelUnchecked(x, y))));
     Written();
     pixels_.swap(converted.pixels_);
     format_ = format;
 }
 
-std::uint32_t TBitmap::RawPixel(int x, int y) const {
+std::uint32_t TBitmap::RawPixelChecked(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) throw ERangeError();
+    return RawPixelUnchecked(x, y);
+}
+
+void TBitmap::SetRawPixelChecked(int x, int y, std::uint32_t value) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) throw ERangeError();
+    SetRawPixelUnchecked(x, y, value);
+}
+
+std::uint32_t TBitmap::RawPixelUnchecked(int x, int y) const {
+    assert(x >= 0 && y >= 0 && x < width_ && y < height_);
     const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     if (format_ == TPixelFormat::pf32bit) return reinterpret_cast<const std::uint32_t*>(pixels_.data())[i];
     return reinterpret_cast<const std::uint16_t*>(pixels_.data())[i];
 }
 
-void TBitmap::SetRawPixel(int x, int y, std::uint32_t value) {
+void TBitmap::SetRawPixelUnchecked(int x, int y, std::uint32_t value) {
+    assert(x >= 0 && y >= 0 && x < width_ && y < height_);
     Written();
     const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     if (format_ == TPixelFormat::pf32bit)
@@ -169,7 +182,7 @@ void TBitmap::LoadFromMemory(std::span<const std::uint8_t> data) {
     const std::uint8_t* rgb = image.rgb.data();
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x, rgb += 3)
-            decoded.SetRawPixel(x, y, NearestPixel(format, static_cast<TColor>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16))));
+            decoded.SetRawPixelUnchecked(x, y, NearestPixel(format, static_cast<TColor>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16))));
     Written();
     pixels_.swap(decoded.pixels_);
     width_ = image.width;
@@ -196,7 +209,7 @@ std::vector<std::uint8_t> TBitmap::SaveToPngMemory() const {
     std::uint8_t* out = image.rgb.data();
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x, out += 3) {
-            const auto c = static_cast<std::uint32_t>(PixelToRGB(format_, RawPixel(x, y)));
+            const auto c = static_cast<std::uint32_t>(PixelToRGB(format_, RawPixelUnchecked(x, y)));
             out[0] = static_cast<std::uint8_t>(c);
             out[1] = static_cast<std::uint8_t>(c >> 8);
             out[2] = static_cast<std::uint8_t>(c >> 16);

@@ -69,13 +69,13 @@ void TCanvas::FillRect(const TRect& rect) {
 
 TColor TCanvas::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= owner_->Width() || y >= owner_->Height()) return -1;
-    return PixelToRGB(owner_->PixelFormat(), owner_->RawPixel(x, y));
+    return PixelToRGB(owner_->PixelFormat(), owner_->RawPixelUnchecked(x, y));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
     const std::uint32_t value = NearestPixel(owner_->PixelFormat(), ColorToRGB(color));
     if (x < 0 || y < 0 || x >= owner_->Width() || y >= owner_->Height()) return;
-    owner_->SetRawPixel(x, y, value);
+    owner_->SetRawPixelUnchecked(x, y, value);
     Changed(TRect{static_cast<Integer>(x), static_cast<Integer>(y), static_cast<Integer>(x + 1),
                   static_cast<Integer>(y + 1)});
 }

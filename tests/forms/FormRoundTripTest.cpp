@@ -3,6 +3,7 @@
 // The programs' forms written as text and read again: every published value
 // of every component comes back, and writing again gives the same text. The
 // kit's stored defaults are left out exactly as its property tables say.
+#include "desk/Testing.h"
 #include "Balls.h"
 #include "desk/HeadlessHost.h"
 #include "Untdemo2.h"
@@ -166,7 +167,7 @@ TEST_F(FormRoundTrip, KitStoredDefaultsAreLeftOutAsTheTablesSay) {
     form.sprite->SprGuessBgr = false;
     form.sprite->SprHideAfter = true;
     form.sprite->SetSprScaleX(-0.1);
-    form.sprite->SprTrColor = 0x00123456;
+    desk::TReadOnlyTesting::Set(form.sprite->SprTrColor, 0x00123456);
     form.stage->SetAutoSize(false);
     form.stage->BgrSearchSprts = false;
     const std::string text = WriteFormText(form, TForm1::StaticClassInfo, shelf.Namer());

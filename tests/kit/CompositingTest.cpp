@@ -20,7 +20,7 @@ protected:
         TFormData data;
         data.Stage(200, 200).Sprite("S", Figure(32, 32));
         Load(data);
-        Stage().BgrSpriteCount = 0;  // only the operations under test draw
+        desk::TReadOnlyTesting::Set(Stage().BgrSpriteCount, 0);  // only the operations under test draw
         host.Idle();
     }
 };
@@ -38,7 +38,7 @@ class PresentRectsTest : public CompositingTest, public ::testing::WithParamInte
 
 TEST_P(PresentRectsTest, CopiesExactlyTheExpectedRectangles) {
     const PresentCase& c = GetParam();
-    TBitmap& work = *Stage().BgrWorkBitmap;
+    TBitmap& work = *desk::TReadOnlyTesting::Mutable(Stage().BgrWorkBitmap);
     work.Canvas().Brush.Color = desk::clRed;
     work.Canvas().FillRect(Rect(0, 0, 200, 200));
     const TBitmap before(*Stage().Picture().Bitmap());
@@ -51,8 +51,8 @@ TEST_P(PresentRectsTest, CopiesExactlyTheExpectedRectangles) {
             bool copied = false;
             for (const TRect& r : c.copies)
                 copied = copied || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-            const auto expected = copied ? work.RawPixel(x, y) : before.RawPixel(x, y);
-            ASSERT_EQ(visible.RawPixel(x, y), expected) << "at " << x << ", " << y;
+            const auto expected = copied ? work.RawPixelChecked(x, y) : before.RawPixelChecked(x, y);
+            ASSERT_EQ(visible.RawPixelChecked(x, y), expected) << "at " << x << ", " << y;
         }
     }
     std::vector<TRect> repainted;
@@ -71,12 +71,39 @@ INSTANTIATE_TEST_SUITE_P(
         PresentCase{"TouchingEdgeTwoCopies", Rect(10, 10, 20, 20), Rect(20, 10, 30, 20),
                     {Rect(10, 10, 20, 20), Rect(20, 10, 30, 20)}},
         PresentCase{"BothZeroNothing", Rect(0, 0, 0, 0), Rect(0, 0, 0, 0), {}},
-        PresentCase{"MirroredUnmergedUnmirrored", Rect(40, 10, 8, 42), Rect(44, 12, 12, 44),
-                    {Rect(8, 10, 40, 42), Rect(12, 12, 44, 44)}},
+        PresentCase{"MirroredOverlapOneUnion", Rect(40, 10, 8, 42), Rect(44, 12, 12, 44), {Rect(8, 10, 44, 44)}},
+        PresentCase{"MirroredVerticallyOneUnion", Rect(10, 42, 42, 10), Rect(12, 44, 44, 12),
+                    {Rect(10, 10, 44, 44)}},
+        PresentCase{"MirroredBecomingUnmirroredOneUnion", Rect(40, 10, 8, 42), Rect(12, 12, 44, 44),
+                    {Rect(8, 10, 44, 44)}},
+        PresentCase{"MirroredApartTwoCopies", Rect(40, 10, 8, 42), Rect(132, 100, 100, 132),
+                    {Rect(8, 10, 40, 42), Rect(100, 100, 132, 132)}},
         PresentCase{"SameRectOnce", Rect(5, 6, 37, 38), Rect(5, 6, 37, 38), {Rect(5, 6, 37, 38)}},
         PresentCase{"ClippedAtTheEdge", Rect(-10, 190, 22, 222), Rect(0, 0, 0, 0), {Rect(0, 190, 22, 200)}},
         PresentCase{"ZeroWidthCopiesNoPixel", Rect(5, 5, 5, 9), Rect(0, 0, 0, 0), {}}),
     [](const ::testing::TestParamInfo<PresentCase>& c) { return std::string(c.param.name); });
+
+// A frame moving a sprite by a few pixels presents one copy of the area its
+// old and new places cover, mirrored or not.
+TEST_F(CompositingTest, FrameMovingAMirroredSpritePresentsOneCopy) {
+    for (const double scale : {1.0, -1.0}) {
+        SCOPED_TRACE(scale);
+        zyn::TZynSprite& s = Spr("S");
+        desk::TReadOnlyTesting::Set(Stage().BgrSpriteCount, 1);
+        s.SetSprScaleX(scale);
+        s.SetSprScaleY(scale);
+        s.ShowAt(desk::Point(60, 60));
+        Frame();
+        host.ClearRecords();
+        s.ShowAt(desk::Point(64, 62));
+        Frame();
+        std::vector<TRect> repainted;
+        for (const auto& r : host.Repaints())
+            if (r.Control == &Stage()) repainted.push_back(r.Area);
+        EXPECT_EQ(repainted, (std::vector<TRect>{Rect(44, 44, 80, 78)}));
+        EXPECT_TRUE(MatchesRecomposite(Stage()));
+    }
+}
 
 // --- BlitSprite
 
@@ -95,18 +122,18 @@ TEST_P(BlitSpriteTest, IsBackgroundAndMaskOrImagePerPixel) {
     const zyn::TZynSprite& s = Spr("S");
     const TBitmap before(*Stage().BgrWorkBitmap);
     Stage().BlitSprite(c.rect, s.SprMask.get(), s.SprImage.get());
-    const TBitmap& work = *Stage().BgrWorkBitmap;
+    const TBitmap& work = *desk::TReadOnlyTesting::Mutable(Stage().BgrWorkBitmap);
     const auto [left, top, right, bottom] = desk::NormalisedRect(c.rect);
     int opaque = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 200; ++x) {
-            auto expected = before.RawPixel(x, y);
+            auto expected = before.RawPixelChecked(x, y);
             if (x >= left && x < right && y >= top && y < bottom) {
                 const auto [sx, sy] = c.source(x - left, y - top);
-                expected = (expected & s.SprMask->RawPixel(sx, sy)) | s.SprImage->RawPixel(sx, sy);
-                if (s.SprMask->RawPixel(sx, sy) == 0) ++opaque;
+                expected = (expected & s.SprMask->RawPixelChecked(sx, sy)) | s.SprImage->RawPixelChecked(sx, sy);
+                if (s.SprMask->RawPixelChecked(sx, sy) == 0) ++opaque;
             }
-            ASSERT_EQ(work.RawPixel(x, y), expected) << "at " << x << ", " << y;
+            ASSERT_EQ(work.RawPixelChecked(x, y), expected) << "at " << x << ", " << y;
         }
     }
     if (right > left && bottom > top) {
@@ -129,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BlitCase>& c) { return std::string(c.param.name); });
 
 TEST_F(CompositingTest, BlitOverBlackWithBlackTransparentKeepsTheBackgroundBlack) {
-    TBitmap& work = *Stage().BgrWorkBitmap;
+    TBitmap& work = *desk::TReadOnlyTesting::Mutable(Stage().BgrWorkBitmap);
     work.Canvas().Brush.Color = desk::clBlack;
     work.Canvas().FillRect(Rect(0, 0, 200, 200));
     const zyn::TZynSprite& s = Spr("S");
@@ -137,7 +164,7 @@ TEST_F(CompositingTest, BlitOverBlackWithBlackTransparentKeepsTheBackgroundBlack
     const TBitmap& picture = *s.SprSpriteBitmap;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            ASSERT_EQ(work.RawPixel(x, y), picture.RawPixel(x, y));
+            ASSERT_EQ(work.RawPixelChecked(x, y), picture.RawPixelChecked(x, y));
         }
     }
 }
@@ -149,7 +176,7 @@ TEST_F(CompositingTest, BlitSkipsAbsentBitmaps) {
 }
 
 TEST_F(CompositingTest, EraseRestoresOnlyTheRectangleFromTheBackground) {
-    TBitmap& work = *Stage().BgrWorkBitmap;
+    TBitmap& work = *desk::TReadOnlyTesting::Mutable(Stage().BgrWorkBitmap);
     work.Canvas().Brush.Color = desk::clRed;
     work.Canvas().FillRect(Rect(0, 0, 200, 200));
     Stage().EraseRect(Rect(40, 10, 8, 42));  // reversed: the same pixels, unmirrored
@@ -158,7 +185,7 @@ TEST_F(CompositingTest, EraseRestoresOnlyTheRectangleFromTheBackground) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 200; ++x) {
             const bool inside = x >= 8 && x < 40 && y >= 10 && y < 42;
-            ASSERT_EQ(work.RawPixel(x, y), inside ? back.RawPixel(x, y) : red);
+            ASSERT_EQ(work.RawPixelChecked(x, y), inside ? back.RawPixelChecked(x, y) : red);
         }
     }
 }
@@ -202,7 +229,7 @@ TEST(CompositingBuild, StageWithoutPictureGetsABlankOneOfItsSize) {
 }
 
 TEST_F(CompositingTest, PictureThatIsNoBitmapFailsTheFrameWithThePlatformError) {
-    Stage().BgrSpriteCount = 1;
+    desk::TReadOnlyTesting::Set(Stage().BgrSpriteCount, 1);
     Spr("S").ShowAt(desk::Point(50, 50));
     Stage().Picture().SetGraphic(std::make_unique<desk::TIcon>(32, 32));
     Frame();
@@ -220,7 +247,7 @@ TEST(SamePixelsCheck, FindsASinglePixelDifferenceAnywhere) {
     EXPECT_TRUE(SamePixels(a, TBitmap(a)));
     for (const desk::TPoint p : {desk::TPoint{0, 0}, desk::TPoint{39, 29}, desk::TPoint{17, 11}}) {
         TBitmap b(a);
-        b.SetRawPixel(p.x, p.y, b.RawPixel(p.x, p.y) ^ 1u);
+        b.SetRawPixelChecked(p.x, p.y, b.RawPixelChecked(p.x, p.y) ^ 1u);
         const ::testing::AssertionResult r = SamePixels(a, b);
         EXPECT_FALSE(r) << p.x << ", " << p.y;
         const std::string where =

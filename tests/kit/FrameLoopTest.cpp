@@ -68,9 +68,9 @@ TEST_F(FrameLoopTest, RunningFrameKeepsTheHostCallingAndPausedFrameDoesNot) {
     EXPECT_TRUE(Frame());
     EXPECT_EQ(Spr("S1").SprDrawRect, desk::Rect(22, 22, 38, 38)) << "paused: the sprite keeps its picture";
     Stage().BgrRunning = true;
-    Stage().BgrBusy = true;
+    desk::TReadOnlyTesting::Set(Stage().BgrBusy, true);
     EXPECT_TRUE(Frame()) << "busy: no frame starts";
-    Stage().BgrBusy = false;
+    desk::TReadOnlyTesting::Set(Stage().BgrBusy, false);
     EXPECT_FALSE(Frame());
     EXPECT_EQ(Spr("S1").SprDrawRect, desk::Rect(52, 52, 68, 68));
     EXPECT_TRUE(MatchesRecomposite(Stage()));

@@ -120,7 +120,7 @@ TEST_F(GeometryTest, BorderIncludesAllFourEdges) {
 
 TEST_F(GeometryTest, HitTestIsFalseForASpriteOffTheStage) {
     A().SetBounds(0, 0, 32, 32);
-    A().SprDrawRect = Rect(0, 0, 32, 32);
+    desk::TReadOnlyTesting::Set(A().SprDrawRect, Rect(0, 0, 32, 32));
     EXPECT_FALSE(A().HitTest({16, 16})) << "never drawn";
     A().ShowAt({50, 50});
     Frame();
@@ -139,7 +139,7 @@ void ExpectHitsMatchTheDrawing(const TZynSprite& s) {
         for (int x = left; x < right; ++x) {
             const int px = s.SprScaleX < 0 ? right - 1 - x : x - left;
             const int py = s.SprScaleY < 0 ? bottom - 1 - y : y - top;
-            const bool expected = s.SprMask->RawPixel(px, py) == 0 && s.SprImage->RawPixel(px, py) != 0;
+            const bool expected = s.SprMask->RawPixelChecked(px, py) == 0 && s.SprImage->RawPixelChecked(px, py) != 0;
             hits += expected ? 1 : 0;
             ASSERT_EQ(s.HitTest(desk::Point(x, y)), expected) << x << "," << y;
         }

@@ -50,7 +50,7 @@ TEST_F(MotionTest, StraightMoveTruncatesTowardZeroAndSettlesAtTheEnd) {
                          Step{9.99, {-9, 9}}, Step{50.0, {-10, 10}}}) {
         EXPECT_EQ(S().PosAt(After(s.seconds)), s.at) << s.seconds << " s";
     }
-    S().SprStartTime = 0.0;  // so that the elapsed time is exactly the duration
+    desk::TReadOnlyTesting::Set(S().SprStartTime, 0.0);  // so that the elapsed time is exactly the duration
     EXPECT_EQ(S().PosAt(S().SprDuration), (TPoint{-10, 10}));
     EXPECT_TRUE(S().SprMoving) << "a straight move whose time is up is not stopped";
 }
@@ -96,10 +96,10 @@ TEST_F(MotionTest, BoundedPathExpiresIntoTheLastStraightMovesEnd) {
     S().StartTimed(20);
     EXPECT_EQ(S().PosAt(After(19.9)), (TPoint{100, 60}));
     const double start = S().SprStartTime;
-    S().SprStartTime = 0.0;  // so that the elapsed time is exactly the duration
+    desk::TReadOnlyTesting::Set(S().SprStartTime, 0.0);  // so that the elapsed time is exactly the duration
     EXPECT_EQ(S().PosAt(S().SprDuration), (TPoint{30, 40})) << "at exactly the duration: the end point";
     EXPECT_TRUE(S().SprOnPath);
-    S().SprStartTime = start;
+    desk::TReadOnlyTesting::Set(S().SprStartTime, start);
     EXPECT_EQ(S().PosAt(After(20.1)), (TPoint{30, 40}));
     EXPECT_FALSE(S().SprOnPath) << "the first PosAt after the time is up leaves path mode";
     EXPECT_TRUE(S().SprMoving);
@@ -122,11 +122,11 @@ TEST_F(MotionTest, DraggingKeepsThePositionButStillCallsThePath) {
     S().StartTimed(-1);
     S().ShowAt({40, 40});  // ends the motion; start it again with the place kept
     S().StartTimed(-1);
-    S().SprPos = {40, 40};
-    S().SprDragging = true;
+    desk::TReadOnlyTesting::Set(S().SprPos, desk::TPoint{40, 40});
+    desk::TReadOnlyTesting::Set(S().SprDragging, true);
     EXPECT_EQ(S().PosAt(After(1.0)), (TPoint{40, 40}));
     EXPECT_EQ(pathCalls, 1);
-    S().SprOnPath = false;
+    desk::TReadOnlyTesting::Set(S().SprOnPath, false);
     EXPECT_EQ(S().PosAt(After(1.0)), (TPoint{40, 40})) << "a dragged straight move too";
 }
 
@@ -203,7 +203,7 @@ TEST_F(MotionTest, SpriteTakenOffKeepsItsOldRectAndReappearsWithANewOne) {
 
 TEST_F(MotionTest, HiddenMovingSpriteKeepsItsBoundsUpToDate) {
     S().MoveLinear({0, 100}, {100, 100}, 10);
-    S().SprShowing = false;
+    desk::TReadOnlyTesting::Set(S().SprShowing, false);
     Frame(5.0);
     EXPECT_FALSE(S().SprOnStage);
     EXPECT_EQ(S().SprPos, (TPoint{50, 100}));
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MotionTest, MoveLinearOverflowLeavesTheEarlierFieldsWritten) {
     S().SprPathFunc = PathPoint;
     S().StartTimed(-1);
-    S().SprDelta = {1, 2};
+    desk::TReadOnlyTesting::Set(S().SprDelta, desk::TPoint{1, 2});
     EXPECT_THROW(S().MoveLinear({-30000, 5}, {30000, 7}, 4), desk::EIntOverflow);
     EXPECT_EQ(S().SprStartPt, (TPoint{-30000, 5}));
     EXPECT_EQ(S().SprEndPt, (TPoint{30000, 7}));

@@ -212,7 +212,7 @@ protected:
 TEST_F(DragMotionTest, SpriteOnAPathFollowsThePointerWhileThePathRunsOn) {
     DriftB(-1);
     TZynSprite& b = Spr("B");
-    host.MouseDown(Stage(), Left, b.SprPos.x, b.SprPos.y);  // at the reference point
+    host.MouseDown(Stage(), Left, b.SprPos->x, b.SprPos->y);  // at the reference point
     ASSERT_TRUE(b.SprDragging);
     for (int i = 1; i <= 3; ++i) {
         const int callsBefore = driftCalls;
@@ -246,7 +246,7 @@ TEST_P(DragStopsTest, SpriteStopsAndStaysWhereItIsDropped) {
     b.SprDragable = true;
     GetParam().start(b);
     Frame();
-    host.MouseDown(Stage(), Left, b.SprPos.x, b.SprPos.y);
+    host.MouseDown(Stage(), Left, b.SprPos->x, b.SprPos->y);
     host.MouseMove(Stage(), 120, 160);
     EXPECT_FALSE(b.SprMoving);
     Frame();
@@ -270,8 +270,8 @@ TEST_F(DragMotionTest, BoundedPathEndingDuringTheDrag) {
         SCOPED_TRACE(moveAfterTheEnd);
         DriftB(1.0);
         TZynSprite& b = Spr("B");
-        b.SprEndPt = {150, 150};
-        host.MouseDown(Stage(), Left, b.SprPos.x, b.SprPos.y);
+        desk::TReadOnlyTesting::Set(b.SprEndPt, desk::TPoint{150, 150});
+        host.MouseDown(Stage(), Left, b.SprPos->x, b.SprPos->y);
         host.MouseMove(Stage(), 100, 100);
         Frame(1.5);
         EXPECT_TRUE(b.SprMoving);

@@ -57,7 +57,7 @@ TEST_P(ImageMaskTest, MaskIsWhiteExactlyWhereThePictureHasTheTransparentColour) 
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 8; ++x) picture.Canvas().SetPixel(x, y, colours[(x + y) % 8]);
     TZynSprite s(nullptr);
-    s.SprTrColor = c.trColor;
+    desk::TReadOnlyTesting::Set(s.SprTrColor, c.trColor);
     s.SetSprSpriteBitmap(picture);
     ASSERT_TRUE(s.SprImagesReady);
 
@@ -66,11 +66,11 @@ TEST_P(ImageMaskTest, MaskIsWhiteExactlyWhereThePictureHasTheTransparentColour) 
     int transparent = 0;
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 8; ++x) {
-            const auto p = s.SprSpriteBitmap->RawPixel(x, y);
+            const auto p = s.SprSpriteBitmap->RawPixelChecked(x, y);
             const bool isT = p == t;
             transparent += isT ? 1 : 0;
-            ASSERT_EQ(s.SprMask->RawPixel(x, y), isT ? white : 0u) << x << "," << y;
-            ASSERT_EQ(s.SprImage->RawPixel(x, y), isT ? 0u : p) << x << "," << y;
+            ASSERT_EQ(s.SprMask->RawPixelChecked(x, y), isT ? white : 0u) << x << "," << y;
+            ASSERT_EQ(s.SprImage->RawPixelChecked(x, y), isT ? 0u : p) << x << "," << y;
         }
     }
     EXPECT_EQ(transparent, c.transparentPixels * 3);
@@ -98,8 +98,8 @@ TEST_F(PicturesTest, PictureAllInTheTransparentColourDrawsNothing) {
     s.SetSprSpriteBitmap(red);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
-            ASSERT_EQ(s.SprMask->RawPixel(x, y), desk::AllBits(s.SprMask->PixelFormat()));
-            ASSERT_EQ(s.SprImage->RawPixel(x, y), 0u);
+            ASSERT_EQ(s.SprMask->RawPixelChecked(x, y), desk::AllBits(s.SprMask->PixelFormat()));
+            ASSERT_EQ(s.SprImage->RawPixelChecked(x, y), 0u);
         }
     }
     s.ShowAt({50, 50});
@@ -133,7 +133,7 @@ TEST_F(PicturesTest, EmptyPictureLeavesNoImageAndKeepsTheGeometry) {
     TZynSprite s(nullptr);
     s.SetSprScaleX(2.0);
     s.SetSprRefX(3);
-    s.SprTrColor = desk::clWhite;
+    desk::TReadOnlyTesting::Set(s.SprTrColor, desk::clWhite);
     s.SetSprSpriteBitmap(TBitmap());
     EXPECT_EQ(s.Width(), 0);
     EXPECT_EQ(s.Height(), 0);
@@ -206,7 +206,7 @@ TEST_F(PicturesTest, SetSprScaleSetsBothAndDrawsNothingUntilTheNextFrame) {
     TZynSprite& s = Spr("S");
     s.ShowAt({50, 50});
     Frame();
-    s.SprMoved = false;
+    desk::TReadOnlyTesting::Set(s.SprMoved, false);
     const TBitmap before(*Stage().Picture().Bitmap());
     s.SetSprScale(0.5);
     EXPECT_EQ(s.SprScaleX, 0.5);

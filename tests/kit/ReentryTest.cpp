@@ -76,7 +76,7 @@ TEST_P(NestedIdleTest, NoNestedFrameAndThePictureStaysWhole) {
     EXPECT_FALSE(Frame());
     EXPECT_TRUE(MatchesRecomposite(Stage()));
     EXPECT_TRUE(SamePixels(*Stage().BgrWorkBitmap, Recomposite(Stage())));
-    EXPECT_GT(rocket.SprPos.x, 80) << "the rocket went on";
+    EXPECT_GT(rocket.SprPos->x, 80) << "the rocket went on";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -202,7 +202,7 @@ protected:
             case 15: {
                 // A drag: press on the sprite's position, a move or two, release.
                 s.SprDragable = true;
-                host.MouseDown(Stage(), desk::TMouseButton::mbLeft, s.SprPos.x, s.SprPos.y);
+                host.MouseDown(Stage(), desk::TMouseButton::mbLeft, s.SprPos->x, s.SprPos->y);
                 Frame(0.01);
                 ASSERT_TRUE(MatchesRecomposite(Stage())) << "during a drag, frame " << frame;
                 const TPoint to = AnyPoint();

@@ -33,7 +33,7 @@ TEST_F(SpriteTest, NewSpriteIsInvisibleAtRestAndUnbound) {
     EXPECT_EQ(s.SprIndex, 0);
     EXPECT_EQ(s.SprStartTime, 0.25);
     EXPECT_EQ(s.SprBgr, nullptr);
-    for (bool flag : {s.SprBgrKnown, s.SprImagesReady, s.SprReady, s.SprOnStage, s.SprDrawn, s.SprShowing,
+    for (bool flag : std::initializer_list<bool>{s.SprBgrKnown, s.SprImagesReady, s.SprReady, s.SprOnStage, s.SprDrawn, s.SprShowing,
                       s.SprRestacked, s.SprMoving, s.SprDragging, s.SprOnPath, s.SprMoved, s.SprHideAfter,
                       s.SprDragable, s.SprGeometryChanged, s.SprColliding, s.SprCollStop})
         EXPECT_FALSE(flag);
@@ -149,7 +149,7 @@ TEST_P(StopMotionTest, EndsTheMotionAndHidesOnlyAMovingHideAfterSprite) {
         s.MoveLinear({10, 10}, {90, 90}, 10);
     else
         s.ShowAt({10, 10});
-    s.SprOnPath = true;
+    desk::TReadOnlyTesting::Set(s.SprOnPath, true);
     Frame(2.0);
     const desk::TRect placed = s.SprDrawRect;
     s.StopMotion();

@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StageTest, PositionsBeyondHundredRaiseTheRangeError) {
     LoadFour();
-    Stage().BgrSpriteCount = 101;
+    desk::TReadOnlyTesting::Set(Stage().BgrSpriteCount, 101);
     EXPECT_THROW(Stage().SwapSprites(101, 1), desk::ERangeError);
     EXPECT_FALSE(Stage().BgrBusy);
     host.ClearRecords();

@@ -69,7 +69,7 @@ TEST_F(Orbix2QtTest, StageShowsTheKitsVisiblePicture) {
         AnimateThenFreeze(600);
         QWidget* stage = WidgetOf(Stage());
         ASSERT_NE(stage, nullptr);
-        ASSERT_LT(Untdemo2::Form1->ZynSprite3->SprPos.x, 200) << "the Earth has not moved";
+        ASSERT_LT(Untdemo2::Form1->ZynSprite3->SprPos->x, 200) << "the Earth has not moved";
         const desk::TBitmap* visible = Stage().Picture().Bitmap();
         ASSERT_NE(visible, nullptr);
         EXPECT_TRUE(kittest::MatchesRecomposite(Stage()));

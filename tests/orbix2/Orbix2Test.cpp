@@ -4,6 +4,7 @@
 // orbits with their scales and mirroring, the contact sounds and drawing-order
 // swaps, and the run across midnight. Every frame's visible picture is checked
 // against a full recomposite of the stage.
+#include "desk/Testing.h"
 #include "Orbix2Support.h"
 
 #include <cmath>
@@ -114,7 +115,7 @@ TEST_F(Orbix2Test, FirstFrameShowsTheStartingScene) {
     EXPECT_EQ(Sun().SprPos, desk::Point(200, 200));
     EXPECT_EQ(Earth().SprPos, desk::Point(200, 67));
     EXPECT_EQ(Earth().SprScaleX, 0.0);  // shrunk to nothing at the top
-    EXPECT_EQ(Earth().SprDrawRect.right - Earth().SprDrawRect.left, 0);
+    EXPECT_EQ(Earth().SprDrawRect->right - Earth().SprDrawRect->left, 0);
     EXPECT_EQ(Comet().SprPos, desk::Point(200, 420));  // below the stage's lower edge
     EXPECT_EQ(Comet().SprScaleX, -2.0);
     EXPECT_EQ(Comet().SprScaleY, -2.0);
@@ -176,14 +177,14 @@ TEST_F(Orbix2Test, CometIsMirroredSoThatItsTailPointsAwayFromTheSun) {
         SCOPED_TRACE(row.Name);
         host.SetTime(kNoon + row.Seconds * kSecond);
         ASSERT_TRUE(IdleChecked());
-        EXPECT_EQ(Comet().SprPos.x > 200, row.RightHalf);
-        EXPECT_EQ(Comet().SprPos.y < 200, row.UpperHalf);
+        EXPECT_EQ(Comet().SprPos->x > 200, row.RightHalf);
+        EXPECT_EQ(Comet().SprPos->y < 200, row.UpperHalf);
         EXPECT_EQ(Comet().SprScaleX > 0, row.RightHalf);
         EXPECT_EQ(Comet().SprScaleY > 0, row.UpperHalf);
         EXPECT_EQ(std::abs(Comet().SprScaleX), std::abs(Comet().SprScaleY));
         // A negative scale reverses the drawing rectangle along its axis.
-        EXPECT_EQ(Comet().SprDrawRect.right < Comet().SprDrawRect.left, !row.RightHalf);
-        EXPECT_EQ(Comet().SprDrawRect.bottom < Comet().SprDrawRect.top, !row.UpperHalf);
+        EXPECT_EQ(Comet().SprDrawRect->right < Comet().SprDrawRect->left, !row.RightHalf);
+        EXPECT_EQ(Comet().SprDrawRect->bottom < Comet().SprDrawRect->top, !row.UpperHalf);
     }
 }
 
@@ -259,7 +260,7 @@ TEST_F(Orbix2Test, EachContactBeepsOnceAtItsStartAndOnceAfterItsEnd) {
         }
         if (now) {
             // Earth in front on the left half, behind on the right half.
-            const bool earthLeft = Earth().SprPos.x < 200;
+            const bool earthLeft = Earth().SprPos->x < 200;
             ASSERT_EQ(Earth().SprIndex > Comet().SprIndex, earthLeft) << "frame " << frame;
         }
         touching = now;
@@ -321,7 +322,7 @@ TEST_F(Orbix2Test, CrossingTheCentreLineWhileTouchingSwapsOnce) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.EarthX);
-        Earth().SprPos.x = static_cast<desk::Integer>(step.EarthX);
+        desk::TReadOnlyTesting::Set(Earth().SprPos, desk::Point(static_cast<desk::Integer>(step.EarthX), Earth().SprPos->y));
         Untdemo2::EarthCollision(&Comet(), host.Now());
         EXPECT_EQ(Order(), step.Order);
         EXPECT_EQ(Earth().SprIndex + Comet().SprIndex, 5);
@@ -344,9 +345,9 @@ TEST_F(Orbix2Test, OrbitsRunOnAcrossMidnight) {
     desk::TPoint earth = Earth().SprPos, comet = Comet().SprPos;
     for (int frame = 1; frame <= 6000; ++frame) {
         ASSERT_TRUE(Frame(0.02)) << "frame " << frame;
-        ASSERT_LE(std::abs(Earth().SprPos.x - earth.x) + std::abs(Earth().SprPos.y - earth.y), 2)
+        ASSERT_LE(std::abs(Earth().SprPos->x - earth.x) + std::abs(Earth().SprPos->y - earth.y), 2)
             << "frame " << frame;
-        ASSERT_LE(std::abs(Comet().SprPos.x - comet.x) + std::abs(Comet().SprPos.y - comet.y), 2)
+        ASSERT_LE(std::abs(Comet().SprPos->x - comet.x) + std::abs(Comet().SprPos->y - comet.y), 2)
             << "frame " << frame;
         earth = Earth().SprPos;
         comet = Comet().SprPos;

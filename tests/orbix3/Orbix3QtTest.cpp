@@ -134,8 +134,8 @@ TEST_F(Orbix3QtTest, ClickingTheButtonsStartsAndResetsTheSprites) {
         QTest::qWait(300);
         EXPECT_TRUE(Form().ZynSprite1->SprOnStage);
         EXPECT_TRUE(Form().ZynSprite5->SprOnStage);
-        EXPECT_LT(Form().ZynSprite1->SprPos.x, 400);  // flying to the centre
-        EXPECT_LT(Form().ZynSprite5->SprPos.x, 400);  // flying to the upper left
+        EXPECT_LT(Form().ZynSprite1->SprPos->x, 400);  // flying to the centre
+        EXPECT_LT(Form().ZynSprite5->SprPos->x, 400);  // flying to the upper left
         ClickButton("Restart");
         EXPECT_FALSE(Form().ZynSprite1->SprColliding);
         EXPECT_FALSE(Form().ZynSprite6->SprColliding);
@@ -176,7 +176,7 @@ TEST_F(Orbix3QtTest, CometFollowsTheMouseOnTopOfTheOthersAndReturnsToItsOrbit) {
         ASSERT_NE(window, nullptr);
         zyn::TZynSprite& comet = *Form().ZynSprite3;
         // Wait until the comet's head is well inside the stage (lower left).
-        for (int i = 0; i < 100 && !(comet.SprPos.y < 380 && comet.SprPos.x < 190); ++i) QTest::qWait(50);
+        for (int i = 0; i < 100 && !(comet.SprPos->y < 380 && comet.SprPos->x < 190); ++i) QTest::qWait(50);
         const desk::TPoint head = comet.SprPos;
         ASSERT_TRUE(comet.HitTest(head));
         QWidget* stage = WidgetOf(Stage());

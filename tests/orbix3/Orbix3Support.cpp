@@ -81,10 +81,10 @@ std::optional<desk::TPoint> VisiblePixel(const zyn::TZynSprite& s) {
     double bestDistance = 0;
     for (int y = 0; y < s.SprImage->Height(); ++y) {
         for (int x = 0; x < s.SprImage->Width(); ++x) {
-            if (s.SprMask->RawPixel(x, y) != 0 || s.SprImage->RawPixel(x, y) == 0) continue;
+            if (s.SprMask->RawPixelChecked(x, y) != 0 || s.SprImage->RawPixelChecked(x, y) == 0) continue;
             const double d = std::hypot(x - s.SprRefX, y - s.SprRefY);
             if (best && d >= bestDistance) continue;
-            best = desk::Point(s.SprDrawRect.left + x, s.SprDrawRect.top + y);
+            best = desk::Point(s.SprDrawRect->left + x, s.SprDrawRect->top + y);
             bestDistance = d;
         }
     }

@@ -2,6 +2,7 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX3's scene: the start, the comet's and the Earth's paths, their contact
 // sounds and drawing order, and the orbits across midnight.
+#include "desk/Testing.h"
 #include "Orbix3Support.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ int ChangedPixels(zyn::TZynSpriteBgr& stage, int top, int bottom) {
     int changed = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < shown.Width(); ++x)
-            if (shown.RawPixel(x, y) != stage.BgrBackBitmap->RawPixel(x, y)) ++changed;
+            if (shown.RawPixelChecked(x, y) != stage.BgrBackBitmap->RawPixelChecked(x, y)) ++changed;
     return changed;
 }
 
@@ -181,7 +182,7 @@ TEST_F(SceneTest, EarthCollisionPutsTheEarthInFrontOnTheLeftHalfOnly) {
     for (const SwapCase& c : kSwapCases) {
         SCOPED_TRACE(c.Name);
         if ((Earth().SprIndex > Comet().SprIndex) != c.EarthOnTop) Stage().SwapSprites(3, 4);
-        Earth().SprPos.x = static_cast<desk::Integer>(c.EarthX);
+        desk::TReadOnlyTesting::Set(Earth().SprPos, desk::Point(static_cast<desk::Integer>(c.EarthX), Earth().SprPos->y));
         const bool earthOnTop = Earth().SprIndex > Comet().SprIndex;
         Untdemo3::EarthCollision(&Comet(), host.Now());
         EXPECT_EQ(Earth().SprIndex > Comet().SprIndex, earthOnTop != c.SwapExpected);
@@ -194,7 +195,7 @@ TEST_F(SceneTest, EarthCollisionPutsTheEarthInFrontOnTheLeftHalfOnly) {
 
 TEST_F(SceneTest, EarthCollisionIgnoresEverySpriteButTheComet) {
     Frame(0);
-    Earth().SprPos.x = 50;
+    desk::TReadOnlyTesting::Set(Earth().SprPos, desk::Point(50, Earth().SprPos->y));
     Stage().SwapSprites(3, 4);
     for (zyn::TZynSprite* other : {&RedDot(), &Sun(), &Rocket(), &Nova()}) {
         Untdemo3::EarthCollision(other, host.Now());

@@ -2,6 +2,7 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The supernova sequence (Calm, Armed, Exploding, Aftermath) and the
 // "Super Nova" and "Restart" buttons.
+#include "desk/Testing.h"
 #include "Orbix3Support.h"
 
 #include <cmath>
@@ -60,7 +61,7 @@ TEST_F(SupernovaTest, SupernovaGrowsAndRemovesWhatItReaches) {
     ASSERT_GT(SetOffSupernova(), 0);
     RunFor(1);
     EXPECT_NEAR(Nova().SprScaleX, 6.25, 1e-9);
-    EXPECT_EQ(Nova().SprDrawRect.right - Nova().SprDrawRect.left, 200);
+    EXPECT_EQ(Nova().SprDrawRect->right - Nova().SprDrawRect->left, 200);
     const double earth = RunUntilRemovedByNova(Earth(), 10);
     EXPECT_GT(earth, 0);
     const double comet = RunUntilRemovedByNova(Comet(), 10);
@@ -89,7 +90,7 @@ TEST_F(SupernovaTest, NovaPathHidesOnlyAfterExactlySeventeenSeconds) {
     Frame();
     ASSERT_TRUE(Nova().SprOnStage);
     // A start time for which 17 elapsed seconds come out exact.
-    Nova().SprStartTime = 0.0;
+    desk::TReadOnlyTesting::Set(Nova().SprStartTime, 0.0);
     const double at17 = Days(17);
     ASSERT_EQ(desk::DaysToSeconds(at17), 17.0);
 

@@ -33,7 +33,7 @@ TEST(Bitmap, NewBitmapIsWhiteInTheDisplayFormat) {
         TBitmap b(3, 2);
         EXPECT_EQ(b.PixelFormat(), f);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) EXPECT_EQ(b.RawPixel(x, y), AllBits(f));
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(b.RawPixelChecked(x, y), AllBits(f));
         EXPECT_EQ(b.Canvas().CopyMode, SRCCOPY);
     }
     SetDisplayFormat(PF::pf32bit);
@@ -54,7 +54,7 @@ TEST(Bitmap, ResizeKeepsOverlapAndFillsWithTheBrush) {
     TBitmap fresh;
     fresh.SetWidth(2);
     fresh.SetHeight(1);
-    EXPECT_EQ(fresh.RawPixel(1, 0), AllBits(fresh.PixelFormat()));  // an unused canvas fills white
+    EXPECT_EQ(fresh.RawPixelChecked(1, 0), AllBits(fresh.PixelFormat()));  // an unused canvas fills white
 }
 
 TEST(Bitmap, SizeOutOfRangeIsRefused) {
@@ -63,6 +63,27 @@ TEST(Bitmap, SizeOutOfRangeIsRefused) {
     EXPECT_THROW(b.SetHeight(32768), ERangeError);
     EXPECT_THROW(TBitmap(-1, 1), ERangeError);
     EXPECT_EQ(b.Width(), 2);
+}
+
+// The checked pair refuses every coordinate outside the bitmap, just past
+// each edge, and changes nothing then; inside, both pairs agree.
+TEST(Bitmap, CheckedRawPixelsRefuseCoordinatesOutsideAndWriteNothing) {
+    for (const PF f : {PF::pf32bit, PF::pf16bit}) {
+        TBitmap b = Gradient(5, 3, f);
+        const std::uint64_t generation = b.Generation();
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {5, 0}, {0, 3}, {5, 3}, {-1, -1}}) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            EXPECT_THROW((void)b.RawPixelChecked(x, y), ERangeError);
+            EXPECT_THROW(b.SetRawPixelChecked(x, y, 0), ERangeError);
+        }
+        EXPECT_EQ(b.Generation(), generation) << "a refused write is no write";
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {4, 0}, {0, 2}, {4, 2}}) {
+            EXPECT_EQ(b.RawPixelChecked(x, y), b.RawPixelUnchecked(x, y));
+            b.SetRawPixelChecked(x, y, 0);
+            EXPECT_EQ(b.RawPixelUnchecked(x, y), 0u);
+        }
+        EXPECT_GT(b.Generation(), generation);
+    }
 }
 
 TEST(Canvas, PixelsOutsideReadAsMinusOneAndWritesAreIgnored) {
@@ -85,8 +106,8 @@ TEST(Canvas, CopyRectBetweenEqualReversedRectanglesIsNotMirrored) {
     TBitmap dst(8, 8);
     dst.Canvas().CopyRect(TRect{6, 1, 2, 5}, src.Canvas(), TRect{6, 1, 2, 5});
     for (int y = 1; y < 5; ++y)
-        for (int x = 2; x < 6; ++x) EXPECT_EQ(dst.RawPixel(x, y), src.RawPixel(x, y));
-    EXPECT_EQ(dst.RawPixel(6, 1), AllBits(PF::pf32bit));  // the right edge is outside
+        for (int x = 2; x < 6; ++x) EXPECT_EQ(dst.RawPixelChecked(x, y), src.RawPixelChecked(x, y));
+    EXPECT_EQ(dst.RawPixelChecked(6, 1), AllBits(PF::pf32bit));  // the right edge is outside
 }
 
 TEST(Canvas, StretchDrawOntoReversedRectangleMirrors) {
@@ -94,12 +115,12 @@ TEST(Canvas, StretchDrawOntoReversedRectangleMirrors) {
     TBitmap dst(10, 10);
     dst.Canvas().StretchDraw(TRect{8, 1, 4, 3}, src);  // x from 4 to 7, mirrored
     for (int x = 0; x < 4; ++x) {
-        EXPECT_EQ(dst.RawPixel(4 + x, 1), src.RawPixel(3 - x, 0));
-        EXPECT_EQ(dst.RawPixel(4 + x, 2), src.RawPixel(3 - x, 1));
+        EXPECT_EQ(dst.RawPixelChecked(4 + x, 1), src.RawPixelChecked(3 - x, 0));
+        EXPECT_EQ(dst.RawPixelChecked(4 + x, 2), src.RawPixelChecked(3 - x, 1));
     }
-    const std::uint32_t before = dst.RawPixel(0, 0);
+    const std::uint32_t before = dst.RawPixelChecked(0, 0);
     dst.Canvas().StretchDraw(TRect{3, 3, 3, 9}, src);  // zero width draws nothing
-    EXPECT_EQ(dst.RawPixel(3, 3), before);
+    EXPECT_EQ(dst.RawPixelChecked(3, 3), before);
 }
 
 TEST(Canvas, DrawUsesTheCopyModeAndAnIconDrawsNothing) {
@@ -133,11 +154,11 @@ TEST_P(BrushCopyTest, ReplacesExactlyTheKeyColour) {
     dst.Canvas().CopyMode = SRCINVERT;  // not used by BrushCopy
     dst.Canvas().BrushCopy(TRect{0, 0, 3, 2}, src, TRect{0, 0, 3, 2}, clGreen);
     const std::uint32_t blue = NearestPixel(f, clBlue);
-    EXPECT_EQ(dst.RawPixel(0, 0), blue);
-    EXPECT_EQ(dst.RawPixel(1, 0), src.RawPixel(1, 0) == src.RawPixel(0, 0) ? blue : src.RawPixel(1, 0));
-    EXPECT_EQ(dst.RawPixel(2, 0), src.RawPixel(2, 0));
-    EXPECT_EQ(dst.RawPixel(0, 1), src.RawPixel(0, 1));
-    EXPECT_EQ(dst.RawPixel(1, 1), AllBits(f));
+    EXPECT_EQ(dst.RawPixelChecked(0, 0), blue);
+    EXPECT_EQ(dst.RawPixelChecked(1, 0), src.RawPixelChecked(1, 0) == src.RawPixelChecked(0, 0) ? blue : src.RawPixelChecked(1, 0));
+    EXPECT_EQ(dst.RawPixelChecked(2, 0), src.RawPixelChecked(2, 0));
+    EXPECT_EQ(dst.RawPixelChecked(0, 1), src.RawPixelChecked(0, 1));
+    EXPECT_EQ(dst.RawPixelChecked(1, 1), AllBits(f));
 }
 
 // A bitmap brush-copied onto itself: the key colour becomes the brush and
@@ -152,11 +173,11 @@ TEST_P(BrushCopyTest, OntoItself) {
     b.Canvas().BrushCopy(TRect{0, 0, 5, 4}, b, TRect{0, 0, 5, 4}, clGray);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) {
-            const bool key = before.RawPixel(x, y) == NearestPixel(f, clGray);
-            EXPECT_EQ(b.RawPixel(x, y), key ? 0u : before.RawPixel(x, y)) << x << "," << y;
+            const bool key = before.RawPixelChecked(x, y) == NearestPixel(f, clGray);
+            EXPECT_EQ(b.RawPixelChecked(x, y), key ? 0u : before.RawPixelChecked(x, y)) << x << "," << y;
         }
-    EXPECT_EQ(b.RawPixel(2, 2), 0u);
-    EXPECT_EQ(b.RawPixel(4, 0), 0u);
+    EXPECT_EQ(b.RawPixelChecked(2, 2), 0u);
+    EXPECT_EQ(b.RawPixelChecked(4, 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, BrushCopyTest, ::testing::Values(PF::pf32bit, PF::pf16bit));
@@ -201,7 +222,7 @@ TEST(Bitmap, PixelFormatConversionUsesNearestColours) {
     TBitmap b = Gradient(3, 3);
     b.SetPixelFormat(PF::pf16bit);
     EXPECT_EQ(b.PixelFormat(), PF::pf16bit);
-    EXPECT_EQ(b.RawPixel(2, 1), NearestPixel(PF::pf16bit, 16 | (8 << 8) | (7 << 16)));
+    EXPECT_EQ(b.RawPixelChecked(2, 1), NearestPixel(PF::pf16bit, 16 | (8 << 8) | (7 << 16)));
     EXPECT_EQ(b.Stride(), 6);
 }
 

@@ -98,8 +98,8 @@ TEST(PixelFormats, ComplementThroughOnePixelBitmapsIsExact) {
             t2.Canvas().CopyMode = SRCINVERT;
             t2.Canvas().Draw(0, 0, t1);
             const TColor complement = t2.Canvas().Pixel(0, 0);
-            const std::uint32_t stored = t1.RawPixel(0, 0);
-            EXPECT_EQ(t2.RawPixel(0, 0), ~stored & AllBits(f));
+            const std::uint32_t stored = t1.RawPixelChecked(0, 0);
+            EXPECT_EQ(t2.RawPixelChecked(0, 0), ~stored & AllBits(f));
             EXPECT_EQ(NearestPixel(f, complement), ~stored & AllBits(f));
         }
     }

@@ -182,7 +182,7 @@ void ExpectPixels(const TBitmap& b, int w, int h, const std::function<TColor(int
     EXPECT_EQ(b.PixelFormat(), DisplayFormat());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            ASSERT_EQ(b.RawPixel(x, y), NearestPixel(b.PixelFormat(), colour(x, y))) << x << "," << y;
+            ASSERT_EQ(b.RawPixelChecked(x, y), NearestPixel(b.PixelFormat(), colour(x, y))) << x << "," << y;
 }
 
 // ---------------------------------------------------------------------------

@@ -18,20 +18,20 @@ using PF = TPixelFormat;
 
 void FillRandom(TBitmap& b, std::mt19937& rng) {
     for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) b.SetRawPixel(x, y, static_cast<std::uint32_t>(rng()) & AllBits(b.PixelFormat()));
+        for (int x = 0; x < b.Width(); ++x) b.SetRawPixelChecked(x, y, static_cast<std::uint32_t>(rng()) & AllBits(b.PixelFormat()));
 }
 
 std::vector<std::uint32_t> PixelsOf(const TBitmap& b) {
     std::vector<std::uint32_t> v;
     for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) v.push_back(b.RawPixel(x, y));
+        for (int x = 0; x < b.Width(); ++x) v.push_back(b.RawPixelChecked(x, y));
     return v;
 }
 
 TBitmap Row(std::initializer_list<std::uint32_t> values, PF f = PF::pf32bit) {
     TBitmap b(static_cast<int>(values.size()), 1, f);
     int x = 0;
-    for (std::uint32_t v : values) b.SetRawPixel(x++, 0, v);
+    for (std::uint32_t v : values) b.SetRawPixelChecked(x++, 0, v);
     return b;
 }
 
@@ -224,7 +224,7 @@ TEST(RasterReference, OperationsPerPixel) {
                 StretchBltReference(dst, 0, 0, 1, 1, src, 0, 0, 1, 1, c.rop);
             else
                 StretchBlt(dst, 0, 0, 1, 1, src, 0, 0, 1, 1, c.rop);
-            EXPECT_EQ(dst.RawPixel(0, 0), c.result) << std::hex << c.rop << (reference ? " reference" : " core");
+            EXPECT_EQ(dst.RawPixelChecked(0, 0), c.result) << std::hex << c.rop << (reference ? " reference" : " core");
         }
     }
 }

@@ -25,7 +25,7 @@ using PF = TPixelFormat;
 std::vector<std::uint32_t> PixelsOf(const TBitmap& b) {
     std::vector<std::uint32_t> v;
     for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) v.push_back(b.RawPixel(x, y));
+        for (int x = 0; x < b.Width(); ++x) v.push_back(b.RawPixelChecked(x, y));
     return v;
 }
 
@@ -33,7 +33,7 @@ TBitmap Noise(int w, int h, PF f, unsigned seed) {
     TBitmap b(w, h, f);
     std::mt19937 rng(seed);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.SetRawPixel(x, y, static_cast<std::uint32_t>(rng()) & AllBits(f));
+        for (int x = 0; x < w; ++x) b.SetRawPixelChecked(x, y, static_cast<std::uint32_t>(rng()) & AllBits(f));
     return b;
 }
 
@@ -52,8 +52,8 @@ struct Sprite {
                     case 1: opaque = x > w / 5 && x < w - w / 7; break;
                     default: opaque = rng() % 3 == 0; break;
                 }
-                mask.SetRawPixel(x, y, opaque ? 0 : AllBits(f));
-                if (!opaque) image.SetRawPixel(x, y, 0);
+                mask.SetRawPixelChecked(x, y, opaque ? 0 : AllBits(f));
+                if (!opaque) image.SetRawPixelChecked(x, y, 0);
             }
     }
 };
@@ -135,8 +135,8 @@ TEST_P(SpriteBltTest, RowsOfFewShortRunsOfEveryLength) {
         for (int r = 0, x = y % 4; r < y % 5; ++r, x += 1 + y % 11 + 1 + y % 3)
             for (int i = x; i < x + 1 + y % 11 && i < w; ++i) opaque[static_cast<std::size_t>(i)] = true;
         for (int x = 0; x < w; ++x) {
-            mask.SetRawPixel(x, y, opaque[static_cast<std::size_t>(x)] ? 0 : AllBits(GetParam()));
-            if (!opaque[static_cast<std::size_t>(x)]) image.SetRawPixel(x, y, 0);
+            mask.SetRawPixelChecked(x, y, opaque[static_cast<std::size_t>(x)] ? 0 : AllBits(GetParam()));
+            if (!opaque[static_cast<std::size_t>(x)]) image.SetRawPixelChecked(x, y, 0);
         }
     }
     ASSERT_TRUE(IndexSpriteRuns(mask, image));
@@ -158,8 +158,8 @@ TEST_P(SpriteBltTest, UnscaledRunsOfEveryLength) {
             const int at = x - start;
             const bool opaque = y % 2 == 0 ? at >= 0 && at < length
                                            : at >= 0 && (at < length || (at >= length + 3 && at < 2 * length + 3));
-            mask.SetRawPixel(x, y, opaque ? 0 : AllBits(GetParam()));
-            if (!opaque) image.SetRawPixel(x, y, 0);
+            mask.SetRawPixelChecked(x, y, opaque ? 0 : AllBits(GetParam()));
+            if (!opaque) image.SetRawPixelChecked(x, y, 0);
         }
     }
     ASSERT_TRUE(IndexSpriteRuns(mask, image));
@@ -201,8 +201,8 @@ TEST(SpriteRunIndex, QualifiesOnlyKitPairs) {
     };
     const Case cases[] = {
         {"black and white mask, black image under white", [](Sprite&) {}, true},
-        {"a grey mask pixel", [](Sprite& s) { s.mask.SetRawPixel(3, 2, 0x808080); }, false},
-        {"image not black under white", [](Sprite& s) { s.image.SetRawPixel(0, 0, 1); }, false},
+        {"a grey mask pixel", [](Sprite& s) { s.mask.SetRawPixelChecked(3, 2, 0x808080); }, false},
+        {"image not black under white", [](Sprite& s) { s.image.SetRawPixelChecked(0, 0, 1); }, false},
         {"image of another size", [](Sprite& s) { s.image.SetSize(41, 30); }, false},
     };
     for (const Case& c : cases) {
@@ -224,9 +224,9 @@ TEST(SpriteRunIndex, AnyWriteToEitherBitmapDropsIt) {
         std::function<void(Sprite&)> write;
     };
     const Case cases[] = {
-        {"image pixel under white", [](Sprite& s) { s.image.SetRawPixel(1, 0, 0x123456); }},
-        {"opaque image pixel recoloured", [](Sprite& s) { s.image.SetRawPixel(20, 1, 0x654321); }},
-        {"mask pixel made grey", [](Sprite& s) { s.mask.SetRawPixel(10, 1, 0x00FF00); }},
+        {"image pixel under white", [](Sprite& s) { s.image.SetRawPixelChecked(1, 0, 0x123456); }},
+        {"opaque image pixel recoloured", [](Sprite& s) { s.image.SetRawPixelChecked(20, 1, 0x654321); }},
+        {"mask pixel made grey", [](Sprite& s) { s.mask.SetRawPixelChecked(10, 1, 0x00FF00); }},
         {"image through a write access", [](Sprite& s) {
              const TBitmap::TPixelWrite write = s.image.WritePixels();
              reinterpret_cast<std::uint32_t*>(write.Bits())[2] = 0xABCDEF;
@@ -312,7 +312,7 @@ TEST(SpriteRunIndex, PairOnlyInItsOwnRoles) {
     // A copy of an indexed bitmap has no index of its own.
     const TBitmap maskCopy(s.mask);
     TBitmap imageCopy(s.image);
-    imageCopy.SetRawPixel(0, 0, 0x777777);
+    imageCopy.SetRawPixelChecked(0, 0, 0x777777);
     ExpectSameAsReference(maskCopy, imageCopy, 10, 12, 40, 30);
 }
 

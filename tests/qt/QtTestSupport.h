@@ -121,7 +121,7 @@ inline QImage Grab(const QWidget& w) {
 
 /// The bitmap's pixel as a Qt colour (0xRRGGBB).
 inline QRgb ExpectedRgb(const desk::TBitmap& b, int x, int y) {
-    const desk::TColor c = desk::PixelToRGB(b.PixelFormat(), b.RawPixel(x, y));
+    const desk::TColor c = desk::PixelToRGB(b.PixelFormat(), b.RawPixelChecked(x, y));
     return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 

@@ -156,7 +156,7 @@ TBitmap Recomposite(const zyn::TZynSpriteBgr& stage) {
     int wrong = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (a.RawPixel(x, y) == b.RawPixel(x, y)) continue;
+            if (a.RawPixelChecked(x, y) == b.RawPixelChecked(x, y)) continue;
             if (wrong++ == 0) {
                 firstX = x;
                 firstY = y;
@@ -166,7 +166,7 @@ TBitmap Recomposite(const zyn::TZynSpriteBgr& stage) {
     if (wrong == 0) return ::testing::AssertionSuccess();
     std::ostringstream msg;
     msg << wrong << " pixels differ, the first at (" << firstX << ", " << firstY << "): 0x" << std::hex
-        << a.RawPixel(firstX, firstY) << " vs 0x" << b.RawPixel(firstX, firstY);
+        << a.RawPixelChecked(firstX, firstY) << " vs 0x" << b.RawPixelChecked(firstX, firstY);
     return ::testing::AssertionFailure() << msg.str();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "desk/HeadlessHost.h"
+#include "desk/Testing.h"
 #include "SceneCheck.h"
 #include "zyn/ZynSpBg.h"
 #include "zyn/ZynSprt.h"

@@ -58,14 +58,14 @@ std::string TRecomposite::PictureFault(zyn::TZynSpriteBgr& stage) {
     int wrong = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < visible->Height(); ++y)
         for (int x = 0; x < visible->Width(); ++x)
-            if (visible->RawPixel(x, y) != scratch_.RawPixel(x, y) && wrong++ == 0) {
+            if (visible->RawPixelChecked(x, y) != scratch_.RawPixelChecked(x, y) && wrong++ == 0) {
                 firstX = x;
                 firstY = y;
             }
     std::ostringstream why;
     why << wrong << " pixels differ from the recomposite, the first at (" << firstX << ", " << firstY
-        << "): 0x" << std::hex << visible->RawPixel(firstX, firstY) << " instead of 0x"
-        << scratch_.RawPixel(firstX, firstY);
+        << "): 0x" << std::hex << visible->RawPixelChecked(firstX, firstY) << " instead of 0x"
+        << scratch_.RawPixelChecked(firstX, firstY);
     return why.str();
 }
 

@@ -68,14 +68,21 @@ inline constexpr int MaxSprites = 100;
 
 /// The sprite list of a stage: positions 1 to 100. Every read or write checks
 /// the position ("Range check error" outside 1..100).
+/// Programs read it; only the stage writes it.
 class ZYN_KIT_API TZynSpriteList {
 public:
-    /// The entry at `Position`, for writing.
-    [[nodiscard]] TZynSprite*& operator[](int Position);
+    /// An empty list.
+    TZynSpriteList() = default;
     /// The sprite at `Position`, or null.
     [[nodiscard]] TZynSprite* operator[](int Position) const;
 
 private:
+    friend class TZynSpriteBgr;
+    TZynSpriteList(const TZynSpriteList&) = default;
+    TZynSpriteList& operator=(const TZynSpriteList&) = default;
+    /// The entry at `Position`, for writing.
+    [[nodiscard]] TZynSprite*& Entry(int Position);
+
     std::array<TZynSprite*, MaxSprites> entries_{};
 };
 
@@ -89,63 +96,69 @@ private:
 /// so form data without an AutoSize entry gives true.
 /// Published methods: ZynSpriteBgrMouseDown, ZynSpriteBgrMouseMove,
 /// ZynSpriteBgrMouseUp (form data may name them as handlers).
+///
+/// A program sets BgrRunning, BgrOnReady, BgrRespondToMouse and
+/// BgrSearchSprts. Every other field is the stage's own state (TBgrState,
+/// and the list BgrSprites), read-only outside the kit: the list changes
+/// through CollectSprites, SwapSprites and BringToTop, the rest through the
+/// frame loop and the mouse handlers.
 class ZYN_KIT_API TZynSpriteBgr : public desk::TImage {
 public:
     // --- fields, in declaration order ---------------------------------------
 
     /// The idle handler installed when the stage was constructed; called at the
     /// end of every BgrIdle and put back when the stage is destroyed.
-    desk::TIdleEvent BgrSavedIdle;
+    TBgrState<desk::TIdleEvent> BgrSavedIdle;
     /// The off-screen bitmaps have been built (BuildBuffers).
-    bool BgrBuffersReady = false;
+    TBgrState<bool> BgrBuffersReady{false};
     /// Unchanged copy of the background; source for restoring it.
-    std::unique_ptr<desk::TBitmap> BgrBackBitmap;
+    TBgrState<std::unique_ptr<desk::TBitmap>> BgrBackBitmap;
     /// Work buffer in which each frame is composited.
-    std::unique_ptr<desk::TBitmap> BgrWorkBitmap;
+    TBgrState<std::unique_ptr<desk::TBitmap>> BgrWorkBitmap;
     /// Frames run only while set (the host may clear it to freeze).
     bool BgrRunning = false;
     /// Set while SwapSprites rearranges the list; no frame starts meanwhile.
-    bool BgrBusy = false;
+    TBgrState<bool> BgrBusy{false};
     /// Published: mouse picking and dragging on or off.
     bool BgrRespondToMouse = false;
     /// Idle passes counted in the current measuring window, 1 to 100. A window
     /// of 100 that fills within one second stays open until a second has
     /// passed, so that fast hosts get a figure too.
-    desk::Word BgrFrameCount = 0;
+    TBgrState<desk::Word> BgrFrameCount{0};
     /// Clock time at which the current measuring window began (days).
-    double BgrRateStart = 0.0;
+    TBgrState<double> BgrRateStart{0.0};
     /// Last measured rate in idle passes per second; 0 until measured.
-    double BgrFramesPerSec = 0.0;
+    TBgrState<double> BgrFramesPerSec{0.0};
     /// The sprites in drawing order: position 1 first, BgrSpriteCount on top.
     TZynSpriteList BgrSprites;
     /// Number of used positions, 0 to 100.
-    desk::Word BgrSpriteCount = 0;
+    TBgrState<desk::Word> BgrSpriteCount{0};
     /// Scratch slot of SwapSprites.
-    TZynSprite* BgrSwapTemp = nullptr;
+    TBgrState<TZynSprite*> BgrSwapTemp{nullptr};
     /// Sprite hit by the current left-button press, or null.
-    TZynSprite* BgrPickedSprite = nullptr;
+    TBgrState<TZynSprite*> BgrPickedSprite{nullptr};
     /// Sprite hit by the most recent left-button press; kept after release.
-    TZynSprite* BgrLastPicked = nullptr;
+    TBgrState<TZynSprite*> BgrLastPicked{nullptr};
     /// List position of BgrPickedSprite at the press; 0 when none.
-    desk::Word BgrPickedIndex = 0;
+    TBgrState<desk::Word> BgrPickedIndex{0};
     /// List position of BgrLastPicked at its press.
-    desk::Word BgrLastPickedIndex = 0;
+    TBgrState<desk::Word> BgrLastPickedIndex{0};
     /// Offset of the press point from the picked sprite's reference point.
-    desk::TPoint BgrGrabOffset;
+    TBgrState<desk::TPoint> BgrGrabOffset;
     /// A left press hit a sprite and has not been released.
-    bool BgrPicking = false;
+    TBgrState<bool> BgrPicking{false};
     /// Sprite being dragged, or null.
-    TZynSprite* BgrDragSprite = nullptr;
+    TBgrState<TZynSprite*> BgrDragSprite{nullptr};
     /// List position the dragged sprite had when the drag began.
-    desk::Word BgrDragIndex = 0;
+    TBgrState<desk::Word> BgrDragIndex{0};
     /// A drag is in progress.
-    bool BgrDragging = false;
+    TBgrState<bool> BgrDragging{false};
     /// Published: fill the sprite list automatically when the buffers are built.
     bool BgrSearchSprts = false;
     /// Called once the buffers are built and the sprites collected.
     TBgrReadyProc BgrOnReady = nullptr;
     /// True while the steps of one frame run.
-    bool BgrInFrame = false;
+    TBgrState<bool> BgrInFrame{false};
 
     // --- construction (stage component) -----------------------------------------
 
@@ -213,7 +226,8 @@ public:
     /// are skipped.
     void BlitSprite(const desk::TRect& R, const desk::TBitmap* Mask, const desk::TBitmap* Image);
     /// Copies a sprite's old and new rectangles from the work buffer to the
-    /// visible picture: one copy of their union when they overlap.
+    /// visible picture: one copy of their union when they overlap. Reversed
+    /// rectangles (a mirrored sprite's) count as the pixels they cover.
     void PresentRects(const desk::TSprRectPair& Rects);
     /// False only for (0, 0, 0, 0).
     [[nodiscard]] static bool RectNonZero(const desk::TRect& R);
@@ -255,6 +269,9 @@ private:
     friend class TZynSprite;
 
     // --- sprite list and frame ---
+    /// Numbers a sprite that the list has moved to `position`; empty places
+    /// (a sprite gone during a frame) have nothing to number.
+    static void Restack(TZynSprite* sprite, desk::Word position);
     /// A sprite the stage listed, with its component address taken while it
     /// was whole: a notification of its going can then be matched without
     /// converting a pointer to the half-destroyed sprite.

@@ -30,6 +30,7 @@
 #include "desk/Classes.h"
 #include "desk/Controls.h"
 #include "desk/Graphics.h"
+#include "desk/ReadOnly.h"
 #include "desk/Types.h"
 
 #include <cstdint>
@@ -42,6 +43,17 @@ namespace zyn {
 
 class TZynSprite;
 class TZynSpriteBgr;
+
+/// A sprite's field that programs read and only the kit writes: the values
+/// published with a write method (SetSprScaleX, SetSprTrColor ...) and the
+/// sprite's own state (SprIndex, SprOnStage ...). Reads as a plain field;
+/// an assignment outside the kit does not compile.
+template <class T>
+using TSprState = desk::TReadOnly<T, TZynSprite, TZynSpriteBgr>;
+/// A stage's field that programs read and only the kit writes
+/// (BgrSpriteCount, BgrInFrame ...).
+template <class T>
+using TBgrState = desk::TReadOnly<T, TZynSpriteBgr, TZynSprite>;
 
 /// Path function: the stage position of the sprite's reference point at clock
 /// time `Time` (days, the absolute reading). May be called several times in
@@ -64,92 +76,101 @@ using TSprTimeProc = void (*)(double Time);
 /// then SetSprTrColor builds image and mask (and resets scales, reference
 /// point and radii), then the later values are applied, so the stored scale,
 /// reference point and radii are the ones that remain.
+///
+/// Fields of type TSprState are read-only outside the kit: the published
+/// values with a write method (SprSpriteBitmap, SprTrColor, SprScaleX,
+/// SprScaleY, SprRefX, SprRefY) change only through it, and the sprite's own
+/// state only through the kit's operations. They read as plain fields;
+/// a point's or rectangle's members read through `->` (`SprPos->x`), the
+/// pictures as const bitmaps. The other fields (SprHideAfter, SprDragable,
+/// SprColliding, SprCollStop, SprRadiusX, SprRadiusY, SprGuessBgr, the path
+/// function and the three procedures) are a program's to set.
 class ZYN_KIT_API TZynSprite : public desk::TGraphicControl {
 public:
     // --- fields, in declaration order ---------------------------------------
 
     /// The stage the sprite is bound to; not owned. Null until bound, and
     /// again once that stage has been destroyed.
-    TZynSpriteBgr* SprBgr = nullptr;
+    TSprState<TZynSpriteBgr*> SprBgr{nullptr};
     /// SprBgr is settled; while false the stage is guessed again when needed.
-    bool SprBgrKnown = false;
+    TSprState<bool> SprBgrKnown{false};
     /// Published picture: always the sprite's own bitmap (empty when new).
-    std::unique_ptr<desk::TBitmap> SprSpriteBitmap;
+    TSprState<std::unique_ptr<desk::TBitmap>> SprSpriteBitmap;
     /// Published transparent colour (write: SetSprTrColor).
-    desk::TColor SprTrColor = 0;
+    TSprState<desk::TColor> SprTrColor{0};
     /// The picture with every transparent pixel black; absent while
     /// SprImagesReady is false.
-    std::unique_ptr<desk::TBitmap> SprImage;
+    TSprState<std::unique_ptr<desk::TBitmap>> SprImage;
     /// White where the picture has the transparent colour, black elsewhere;
     /// absent while SprImagesReady is false.
-    std::unique_ptr<desk::TBitmap> SprMask;
+    TSprState<std::unique_ptr<desk::TBitmap>> SprMask;
     /// SprImage and SprMask are built.
-    bool SprImagesReady = false;
+    TSprState<bool> SprImagesReady{false};
     /// The first-use preparation (EnsureReady) has run.
-    bool SprReady = false;
+    TSprState<bool> SprReady{false};
     /// The sprite is part of the stage picture: a frame drew it and no frame
     /// has removed it since. False again as soon as it leaves the stage's
     /// picture otherwise: its stage's list let it go (CollectSprites), it was
     /// attached to another stage, or its stage was destroyed.
-    bool SprOnStage = false;
+    TSprState<bool> SprOnStage{false};
     /// The sprite's image lies in the stage's work buffer at SprDrawRect.
-    bool SprDrawn = false;
+    TSprState<bool> SprDrawn{false};
     /// The sprite is to be shown; each frame draws it while this is set.
-    bool SprShowing = false;
+    TSprState<bool> SprShowing{false};
     /// The stage has exchanged the sprite's place in its list (never cleared).
-    bool SprRestacked = false;
+    TSprState<bool> SprRestacked{false};
     /// A motion (path or straight move) is running.
-    bool SprMoving = false;
+    TSprState<bool> SprMoving{false};
     /// The stage's mouse handling is dragging the sprite; the motion then
     /// leaves the position where the drag puts it.
-    bool SprDragging = false;
+    TSprState<bool> SprDragging{false};
     /// The running motion follows SprPathFunc.
-    bool SprOnPath = false;
+    TSprState<bool> SprOnPath{false};
     /// Start point of the last straight move.
-    desk::TPoint SprStartPt;
+    TSprState<desk::TPoint> SprStartPt;
     /// End point of the last straight move; where an expired motion settles.
-    desk::TPoint SprEndPt;
+    TSprState<desk::TPoint> SprEndPt;
     /// Stage position of the reference point as last placed.
-    desk::TPoint SprPos;
+    TSprState<desk::TPoint> SprPos;
     /// A placement or a change of scale or reference point is pending.
-    bool SprMoved = false;
+    TSprState<bool> SprMoved{false};
     /// Stage rectangle the image is drawn into: the bounds as last set.
     /// Reversed along an axis with a negative scale.
-    desk::TRect SprDrawRect;
+    TSprState<desk::TRect> SprDrawRect;
     /// Stage area to refresh where the sprite was drawn before.
-    desk::TRect SprOldRect;
+    TSprState<desk::TRect> SprOldRect;
     /// Stage area to refresh where the sprite is drawn now; all zero once it
     /// has been taken off the stage.
-    desk::TRect SprNewRect;
+    TSprState<desk::TRect> SprNewRect;
     /// Duration of the running motion in days; negative means unbounded.
-    double SprDuration = 0.0;
+    TSprState<double> SprDuration{0.0};
     /// Published: take the sprite off the stage once its motion is stopped
     /// or its bounded time is up.
     bool SprHideAfter = false;
     /// Frame time minus SprStartTime, written by Advance.
-    double SprElapsed = 0.0;
+    TSprState<double> SprElapsed{0.0};
     /// Clock reading at which the current motion started.
-    double SprStartTime = 0.0;
+    TSprState<double> SprStartTime{0.0};
     /// Time of the last placement.
-    double SprLastTime = 0.0;
+    TSprState<double> SprLastTime{0.0};
     /// SprEndPt minus SprStartPt.
-    desk::TPoint SprDelta;
+    TSprState<desk::TPoint> SprDelta;
     /// Path function of the sprite, or none.
     TSprPathFunc SprPathFunc = nullptr;
     /// Place in the stage's list, 1..100 (1 is drawn first); 0 until listed.
-    desk::Word SprIndex = 0;
+    TSprState<desk::Word> SprIndex{0};
     /// Published: the mouse may drag the sprite.
     bool SprDragable = false;
     /// Published horizontal scale, negative mirrors (write: SetSprScaleX).
-    double SprScaleX = 0.0;
+    TSprState<double> SprScaleX{0.0};
     /// Published vertical scale (write: SetSprScaleY).
-    double SprScaleY = 0.0;
+    TSprState<double> SprScaleY{0.0};
     /// Scale or reference point changed; the next frame re-places the sprite.
-    bool SprGeometryChanged = false;
+    TSprState<bool> SprGeometryChanged{false};
     /// Published: x of the reference point in picture pixels (write: SetSprRefX).
-    desk::Integer SprRefX = 0;
+    TSprState<desk::Integer> SprRefX{0};
     /// Published: y of the reference point in picture pixels (write: SetSprRefY).
-    desk::Integer SprRefY = 0;
+    TSprState<desk::Integer> SprRefY{0};
     /// Published: the sprite takes part in collision tests.
     bool SprColliding = false;
     /// Either sprite of a colliding pair having this set ends the pass.
@@ -286,6 +307,11 @@ protected:
 
 private:
     friend class TZynSpriteBgr;
+    /// Form data's SprSpriteBitmap: the stored picture straight into the
+    /// sprite's own bitmap, without SetSprSpriteBitmap.
+    static void LoadStoredPicture(desk::TComponent& c, const desk::TPropValue& v, desk::TReader& reader);
+    /// The published properties' table (StaticClassInfo's).
+    static const desk::TPropInfo StoredProps[17];
     void BindTo(TZynSpriteBgr* Bgr);
     /// Forgets the stage and the picture on it (the stage is going).
     void Unbind();

@@ -206,10 +206,18 @@ public:
     [[nodiscard]] std::uint64_t Generation() const { return generation_; }
     /// Whether a TPixelWrite of this bitmap is open.
     [[nodiscard]] bool Writing() const { return openWrites_ > 0; }
-    /// Stored value at (x, y), no range check.
-    [[nodiscard]] std::uint32_t RawPixel(int x, int y) const;
-    /// Stores `value` at (x, y), no range check; counts as a write.
-    void SetRawPixel(int x, int y, std::uint32_t value);
+    /// Stored value at (x, y); "Range check error" (ERangeError) outside the
+    /// bitmap.
+    [[nodiscard]] std::uint32_t RawPixelChecked(int x, int y) const;
+    /// Stores `value` at (x, y); counts as a write. "Range check error"
+    /// (ERangeError) outside the bitmap, which then stays unchanged.
+    void SetRawPixelChecked(int x, int y, std::uint32_t value);
+    /// Stored value at (x, y), which must lie inside the bitmap: no range
+    /// check (a debug build asserts it). For loops that have clipped already.
+    [[nodiscard]] std::uint32_t RawPixelUnchecked(int x, int y) const;
+    /// Stores `value` at (x, y), which must lie inside the bitmap: no range
+    /// check (a debug build asserts it); counts as a write.
+    void SetRawPixelUnchecked(int x, int y, std::uint32_t value);
 
     /// Decodes a PNG or BMP file image (1, 4, 8, 24 or 32 bits, palettes
     /// included) into this bitmap, in the display format (nearest colours).

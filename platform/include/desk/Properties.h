@@ -23,6 +23,7 @@
 #if ZYNSPRITE_CXX20
 
 #include "desk/Classes.h"
+#include "desk/ReadOnly.h"
 #include "desk/Types.h"
 
 #include <cstddef>
@@ -109,7 +110,7 @@ template <class Class, auto Get>
 std::optional<TPropValue> ReadMember(const TComponent& c, TWriter&) {
     using R = std::invoke_result_t<decltype(Get), const Class&>;
     static_assert(std::is_reference_v<R> || !std::is_same_v<std::remove_cvref_t<R>, std::string>);
-    return StoredValue(std::invoke(Get, static_cast<const Class&>(c)));
+    return StoredValue(FieldValue(std::invoke(Get, static_cast<const Class&>(c))));
 }
 
 /// A field of a field's value as form data stores it.

@@ -9,6 +9,7 @@
 #include "desk/Export.h"
 #include "desk/FormFile.h"
 #include "desk/Graphics.h"
+#include "desk/ReadOnly.h"
 
 #include <cstdint>
 #include <string_view>
@@ -43,5 +44,25 @@ ZYN_DESK_TEST_API TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw
 /// gigabytes. EFormError as TFormText gives it.
 ZYN_DESK_TEST_API void ParseFormTextAt(std::string_view text, const TFormTextOptions& options, std::int64_t line,
                                        std::int64_t column);
+
+/// Sets a TReadOnly field that no program may write, for a test that
+/// examines a state the kit reaches otherwise only in between its own steps.
+struct TReadOnlyTesting {
+    template <class Field, class Value>
+    static void Set(Field& field, const Value& value) {
+        field = typename Field::ValueType(value);
+    }
+    /// The owning pointer of an owned TReadOnly field, for a benchmark that
+    /// lends the owner a bitmap of its own.
+    template <class Field>
+    static auto& Owned(Field& field) {
+        return field.value_;
+    }
+    /// The object an owned TReadOnly field holds, for a test that draws into it.
+    template <class Field>
+    static auto* Mutable(Field& field) {
+        return field.Mutable();
+    }
+};
 
 }  // namespace desk

@@ -206,8 +206,8 @@ void BlitConverting(TBitmap& dst, const TBitmap& src, const Clipped& c, Op op) {
         const int ty = c.y.dstFirst + k, syy = SourceOf(c.y, k);
         for (int i = 0; i < c.x.count; ++i) {
             const int tx = c.x.dstFirst + i;
-            const std::uint32_t s = src.RawPixel(SourceOf(c.x, i), syy);
-            dst.SetRawPixel(tx, ty, op(dst.RawPixel(tx, ty), s, NearestPixel(df, PixelToRGB(sf, s))));
+            const std::uint32_t s = src.RawPixelUnchecked(SourceOf(c.x, i), syy);
+            dst.SetRawPixelUnchecked(tx, ty, op(dst.RawPixelUnchecked(tx, ty), s, NearestPixel(df, PixelToRGB(sf, s))));
         }
     }
 }

@@ -67,10 +67,10 @@ TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TB
         for (long long ix = ixFirst; ix < ixEnd; ++ix) {
             const long long tx = dLowX + ix, sxx = ReferenceSample(ix, dw, sx, sw);
             if (tx < 0 || tx >= dst.Width() || sxx < 0 || sxx >= src.Width()) continue;
-            std::uint32_t s = src.RawPixel(static_cast<int>(sxx), static_cast<int>(syy));
+            std::uint32_t s = src.RawPixelUnchecked(static_cast<int>(sxx), static_cast<int>(syy));
             if (sf != df) s = NearestPixel(df, PixelToRGB(sf, s));
             const int px = static_cast<int>(tx), py = static_cast<int>(ty);
-            dst.SetRawPixel(px, py, ReferenceOp(rop, dst.RawPixel(px, py), s, pattern, AllBits(df)));
+            dst.SetRawPixelUnchecked(px, py, ReferenceOp(rop, dst.RawPixelUnchecked(px, py), s, pattern, AllBits(df)));
             left = std::min(left, px);
             top = std::min(top, py);
             right = std::max(right, px + 1);

@@ -109,15 +109,15 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
     index->rowStart.push_back(0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w;) {
-            if (mask.RawPixel(x, y) == 0) {
+            if (mask.RawPixelUnchecked(x, y) == 0) {
                 const int begin = x;
-                while (x < w && mask.RawPixel(x, y) == 0) ++x;
+                while (x < w && mask.RawPixelUnchecked(x, y) == 0) ++x;
                 index->runs.push_back(static_cast<std::uint16_t>(begin));
                 index->runs.push_back(static_cast<std::uint16_t>(x));
                 continue;
             }
             // Only white beside black, and nothing of the image under white.
-            if (mask.RawPixel(x, y) != white || image.RawPixel(x, y) != 0) return false;
+            if (mask.RawPixelUnchecked(x, y) != white || image.RawPixelUnchecked(x, y) != 0) return false;
             ++x;
         }
         index->rowStart.push_back(static_cast<std::uint32_t>(index->runs.size() / 2));

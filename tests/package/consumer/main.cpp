@@ -93,8 +93,8 @@ int RunHeadless() {
     const desk::TBitmap* shown = host.VisiblePicture(*MainForm->ZynSpriteBgr1);
     const bool drawn = shown && shown->Canvas().Pixel(50, 30) == desk::clRed;
     const bool restored = shown && shown->Canvas().Pixel(10, 30) == desk::clNavy;
-    std::printf("headless host: sprite at (%d, %d) %s, its start %s\n", MainForm->ZynSprite1->SprPos.x,
-                MainForm->ZynSprite1->SprPos.y, drawn ? "drawn" : "NOT drawn",
+    std::printf("headless host: sprite at (%d, %d) %s, its start %s\n", MainForm->ZynSprite1->SprPos->x,
+                MainForm->ZynSprite1->SprPos->y, drawn ? "drawn" : "NOT drawn",
                 restored ? "restored" : "NOT restored");
     return drawn && restored && host.Errors().empty() ? 0 : 1;
 }
