@@ -149,6 +149,9 @@ void TFileSet::Commit() {
         e.Renamed = true;
     }
     committed_ = true;  // the last rename is done: nothing to take back
+}
+
+void TFileSet::Sync() {
     if (!entries_.empty()) SyncFolder(entries_.back().Target);
 }
 

@@ -33,13 +33,14 @@ public:
     void Add(const std::string& target, std::span<const std::uint8_t> bytes);
 
     /// Renames every file over its target in the order added: all but the
-    /// last, the folder synced, the last, the folder synced again. On a
-    /// failure before the last rename, the targets created so far are
-    /// removed again (targets that existed are only ever replaced by the last
-    /// rename or by files of the same content, see the form writer) and
-    /// EFormError is thrown. A failure of the final sync is reported too,
-    /// with the new files in place.
+    /// last, the folder synced, then the last. On a failure before the last
+    /// rename, the targets created so far are removed again (targets that
+    /// existed are only ever replaced by the last rename or by files of the
+    /// same content, see the form writer) and EFormError is thrown.
     void Commit();
+    /// Syncs the folder after Commit (and what the caller removed from it
+    /// since): EFormError when it fails, with the new files in place.
+    void Sync();
 
 private:
     struct TEntry {

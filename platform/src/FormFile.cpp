@@ -778,6 +778,7 @@ void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::st
         std::error_code ec;
         fs::remove(dir / old, ec);
     }
+    files.Sync();  // the new text and the removals on the disk
 }
 
 }  // namespace desk

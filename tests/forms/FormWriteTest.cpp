@@ -4,6 +4,7 @@
 // that fails at any step leaves the old files as they were, a form that would
 // not read back is refused before anything is written, and the stage stores
 // its background, not the picture with the sprites drawn in.
+#include "FormCheck.h"
 #include "KitSupport.h"
 
 #include "desk/FormFile.h"
@@ -55,35 +56,9 @@ TSnapshot Snapshot(const fs::path& folder) {
 /// Every stored value of every component of `b` equals that of `a`, stored
 /// defaults included; pictures compared pixel for pixel.
 ::testing::AssertionResult SameForm(const desk::TForm& a, const desk::TForm& b, const desk::TClassInfo& cls) {
-    desk::TWriter wa(a, &cls), wb(b, &cls);
-    if (a.ComponentCount() != b.ComponentCount()) return ::testing::AssertionFailure() << "component counts differ";
-    for (int i = -1; i < a.ComponentCount(); ++i) {
-        const desk::TComponent& ca = i < 0 ? static_cast<const desk::TComponent&>(a) : *a.Components(i);
-        const desk::TComponent& cb = i < 0 ? static_cast<const desk::TComponent&>(b) : *b.Components(i);
-        if (ca.Name != cb.Name || (i >= 0 && &ca.ClassInfo() != &cb.ClassInfo()))
-            return ::testing::AssertionFailure() << "component " << i << ": " << ca.Name << " / " << cb.Name;
-        for (const desk::TPropInfo* p : desk::StoredProps(i < 0 ? cls : ca.ClassInfo())) {
-            if (!p->Read) continue;
-            const auto va = p->Read(ca, wa), vb = p->Read(cb, wb);
-            if (va.has_value() != vb.has_value())
-                return ::testing::AssertionFailure() << ca.Name << "." << p->Name << " stored on one side only";
-            if (!va) continue;
-            const auto* pa = std::get_if<desk::TPictureData>(&*va);
-            const auto* pb = std::get_if<desk::TPictureData>(&*vb);
-            if (pa && pb) {
-                desk::TBitmap ba, bb;
-                ba.LoadFromMemory(pa->Bytes);
-                bb.LoadFromMemory(pb->Bytes);
-                if (ba.Width() != bb.Width() || ba.Height() != bb.Height())
-                    return ::testing::AssertionFailure() << ca.Name << "." << p->Name << ": sizes differ";
-                const auto same = SamePixels(ba, bb);
-                if (!same) return ::testing::AssertionFailure() << ca.Name << "." << p->Name << ": " << same.message();
-            } else if (!desk::SameValue(*va, *vb)) {
-                return ::testing::AssertionFailure() << ca.Name << "." << p->Name << " differs";
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
+    const std::string difference = zyncheck::FormDifference(a, b, cls);
+    if (difference.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << difference;
 }
 
 class FormWriteTest : public KitTest {
