@@ -53,6 +53,18 @@ TSnapshot Snapshot(const fs::path& folder) {
     return files;
 }
 
+/// The folder holds the same files with the same bytes (names the ones that differ).
+::testing::AssertionResult SameFiles(const TSnapshot& now, const TSnapshot& before) {
+    std::string differ;
+    for (const auto& [name, bytes] : now)
+        if (!before.contains(name)) differ += " new " + name;
+        else if (before.at(name) != bytes) differ += " changed " + name;
+    for (const auto& [name, bytes] : before)
+        if (!now.contains(name)) differ += " gone " + name;
+    if (differ.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "files:" << differ;
+}
+
 /// Every stored value of every component of `b` equals that of `a`, stored
 /// defaults included; pictures compared pixel for pixel.
 ::testing::AssertionResult SameForm(const desk::TForm& a, const desk::TForm& b, const desk::TClassInfo& cls) {
@@ -123,7 +135,7 @@ TEST_F(FormWriteTest, SavingAgainReplacesTheSetAndRemovesOnlyItsOwnOldPictures) 
     Write();
     const TSnapshot first = Snapshot(root);
     Write();  // unchanged: the same files, byte for byte
-    EXPECT_EQ(Snapshot(root), first);
+    EXPECT_TRUE(SameFiles(Snapshot(root), first));
 
     // A file of the user's beside the form is never touched.
     std::ofstream(folder / "Scene.form.Ball.notes.png") << "mine";
@@ -156,9 +168,6 @@ TEST_F(FormWriteTest, StaleTemporaryFilesOfDeadWritersAreRemoved) {
 
 // --- Failures on the way
 
-/// The steps a write takes, as the hook sees them.
-std::vector<std::pair<TFileStep, std::string>> gSteps;
-
 TEST_F(FormWriteTest, AFailureAtAnyStepLeavesTheOldFilesByteIdentical) {
     LoadScene();
     Write();
@@ -167,22 +176,24 @@ TEST_F(FormWriteTest, AFailureAtAnyStepLeavesTheOldFilesByteIdentical) {
     Spr("Star").SprScaleY = 3;
 
     // The steps of this write, counted on a copy of the folder.
-    gSteps.clear();
+    std::vector<std::pair<TFileStep, std::string>> steps;
     const fs::path copy = root.string() + "-copy";
     fs::remove_all(copy);
     fs::copy(root, copy, fs::copy_options::recursive);
-    desk::SetFileStepHook([](TFileStep step, const std::string& file) {
-        gSteps.emplace_back(step, file);
+    desk::SetFileStepHook([&](TFileStep step, const std::string& file) {
+        steps.emplace_back(step, file);
         return 0;
     });
     desk::WriteFormFile(*form, TKitForm::StaticClassInfo, (copy / "a" / "b" / "Scene.form").string());
     desk::SetFileStepHook({});
     fs::remove_all(copy);
-    const std::vector<std::pair<TFileStep, std::string>> steps = gSteps;
     // Ball's new picture and the text (the stage's and Star's pictures are
     // in place already): open, write, flush, sync and close each, two
     // renames, the folder synced before the text's rename and after it.
     ASSERT_EQ(steps.size(), 14u);
+    EXPECT_EQ(steps[11].first, TFileStep::Sync);  // the folder, before the text is renamed
+    EXPECT_EQ(steps[12], std::make_pair(TFileStep::Rename, (copy / "a" / "b" / "Scene.form").string()));
+    EXPECT_EQ(steps[13].first, TFileStep::Sync);
     for (const TFileStep kind : {TFileStep::Open, TFileStep::Write, TFileStep::Flush, TFileStep::Sync,
                                  TFileStep::Close, TFileStep::Rename})
         EXPECT_TRUE(std::ranges::any_of(steps, [&](const auto& s) { return s.first == kind; }));
@@ -208,7 +219,7 @@ TEST_F(FormWriteTest, AFailureAtAnyStepLeavesTheOldFilesByteIdentical) {
                 EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
             break;
         }
-        EXPECT_EQ(Snapshot(root), old);
+        EXPECT_TRUE(SameFiles(Snapshot(root), old));
     }
 }
 
@@ -219,22 +230,29 @@ TEST_F(FormWriteTest, AFileSystemThatRefusesTheWritesLeavesTheOldForm) {
     Write();
     const TSnapshot old = Snapshot(root);
     Spr("Ball").SprSpriteBitmap->Canvas().SetPixel(2, 2, desk::clRed);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ::setrlimit(RLIMIT_FSIZE, &small);
+    struct TSmallFiles {  // the limit and the signal it raises, put back in any case
+        rlimit saved{};
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        TSmallFiles() {
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit small = saved;
+            small.rlim_cur = 64;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~TSmallFiles() {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+        }
+    };
     std::string error;
     try {
+        const TSmallFiles limit;
         Write();
-    } catch (const EFormError& e) {
+    } catch (const std::exception& e) {
         error = e.what();
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
     EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
-    EXPECT_EQ(Snapshot(root), old);
+    EXPECT_TRUE(SameFiles(Snapshot(root), old));
 }
 
 TEST_F(FormWriteTest, AFolderThatIsNotThereIsNamedWithTheSystemsReason) {
@@ -286,7 +304,7 @@ TEST_P(FormWriteRefused, BeforeAnythingIsWritten) {
             EXPECT_NE(e.Reason().find(c.rule), std::string::npos) << e.what();
         }
     }
-    EXPECT_EQ(Snapshot(root), old);
+    EXPECT_TRUE(SameFiles(Snapshot(root), old));
 }
 
 INSTANTIATE_TEST_SUITE_P(
