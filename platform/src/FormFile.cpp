@@ -622,13 +622,16 @@ private:
                 from = dot + 1;
             }
             const auto identifier = [&](std::string_view id) {
-                // True and False read back as Booleans.
-                if (!IsName(id) || IsKeyword(id) || SameName(id, "True") || SameName(id, "False"))
+                if (!IsName(id) || IsKeyword(id))
                     Refuse(who, "the value '" + std::string(id) + "' of " + prop + " is not an identifier");
             };
             if (const auto* d = std::get_if<double>(&p.Value); d && !std::isfinite(*d))
                 Refuse(who, "the value of " + prop + " is not a finite number");
-            if (const auto* id = std::get_if<TIdent>(&p.Value)) identifier(id->Name);
+            if (const auto* id = std::get_if<TIdent>(&p.Value)) {
+                identifier(id->Name);
+                if (SameName(id->Name, "True") || SameName(id->Name, "False"))  // would read back as a Boolean
+                    Refuse(who, "the value '" + std::string(id->Name) + "' of " + prop + " is not an identifier");
+            }
             if (const auto* set = std::get_if<TSetValue>(&p.Value))
                 for (const TIdent& item : set->Items) identifier(item.Name);
         }
