@@ -661,13 +661,24 @@ std::string FormText(const TForm& root, const TClassInfo& rootClass, const TStor
     return out;
 }
 
+/// The form data of `root`, checked: EFormError (naming `file`) for a form
+/// that would not read back as written.
+TStoredForm CheckedForm(const TForm& root, const TClassInfo& rootClass, TWriter& writer, const std::string& file) {
+    TStoredForm data;
+    try {
+        data = WriteComponents(root, rootClass, writer);
+    } catch (const EInvalidOperation& e) {
+        throw EFormError(file, 1, 1, e.what());  // a class that cannot be written
+    }
+    TFormCheck(file).Form(data, rootClass);
+    return data;
+}
+
 }  // namespace
 
 std::string WriteFormText(const TForm& root, const TClassInfo& rootClass, const TPictureNamer& pictures) {
     TWriter writer(root, &rootClass);
-    const TStoredForm data = WriteComponents(root, rootClass, writer);
-    TFormCheck("form").Form(data, rootClass);
-    return FormText(root, rootClass, data, pictures);
+    return FormText(root, rootClass, CheckedForm(root, rootClass, writer, "form"), pictures);
 }
 
 // ---------------------------------------------------------------------------
@@ -729,14 +740,7 @@ void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::st
 
     // Everything in memory and checked before anything on disk changes.
     TWriter writer(root, &rootClass);
-    const TStoredForm data = [&] {
-        try {
-            return WriteComponents(root, rootClass, writer);
-        } catch (const EInvalidOperation& e) {
-            throw EFormError(path, 1, 1, e.what());  // a class that cannot be written
-        }
-    }();
-    TFormCheck(path).Form(data, rootClass);
+    const TStoredForm data = CheckedForm(root, rootClass, writer, path);
     struct TPictureFile {
         std::string Name;
         std::span<const std::uint8_t> Bytes;

@@ -322,6 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SameNameButCase", [](TKitForm& f) { Named(f, "Star").Name = "BALL"; }, "'BALL'",
                     "without regard to case"},
         RefusedCase{"TheFormWithoutName", [](TKitForm& f) { f.Name = ""; }, "the form (TKitForm)", "no name"},
+        RefusedCase{"AClassThatCannotBeCreated",
+                    [](TKitForm& f) { new TKitForm(&f); },  // owned by the form; form data cannot create it
+                    "Class TKitForm", "cannot be written"},
         RefusedCase{"NotANumber",
                     [](TKitForm& f) { Named(f, "Star").SprScaleX = std::numeric_limits<double>::quiet_NaN(); },
                     "'Star'", "SprScaleX is not a finite number"},
