@@ -15,7 +15,8 @@ endif()
 set(zyn_doc_inputs
   ${PROJECT_SOURCE_DIR}/docs/api/groups.dox
   ${PROJECT_SOURCE_DIR}/docs/GUIDE.md
-  ${PROJECT_SOURCE_DIR}/docs/FORMAT.md)
+  ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
+  ${PROJECT_SOURCE_DIR}/docs/SAVING.md)
 file(GLOB zyn_doc_headers CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/include/desk/*.h
   ${PROJECT_SOURCE_DIR}/platform/headless/include/desk/*.h

@@ -29,7 +29,7 @@ CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZY
 cmake --build "$out" --target fuzz_targets -j"$jobs"
 
 status=0
-for target in picture raster kit form; do
+for target in picture raster kit form formwrite; do
   corpus=$out/corpus/$target logs=$out/logs/$target findings=$out/findings/$target
   rm -rf "$logs"
   mkdir -p "$corpus" "$logs" "$findings"

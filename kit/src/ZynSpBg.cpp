@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <optional>
 #include <string_view>
 
 namespace zyn {
@@ -662,10 +664,31 @@ void WriteMouseEvent(TComponent& c, const TPropValue& v, TReader& reader) {
     desk::WriteInherited<desk::TImage, Event>(c, v, reader);
 }
 
+// The stage's picture as form data: the background the program gave it (what
+// erasing restores), not the visible picture with the sprites drawn in. Once
+// the buffers are built the background is the back buffer, which covers the
+// stage; the picture keeps its own size, and where it reaches past the stage
+// nothing ever draws on it.
+std::optional<TPropValue> ReadStagePicture(const TComponent& c, desk::TWriter& writer) {
+    const auto& stage = static_cast<const TZynSpriteBgr&>(c);
+    const TBitmap* visible = stage.Picture().Bitmap();
+    const TBitmap* back = stage.BgrBackBitmap.get();
+    if (!stage.BgrBuffersReady || !visible || visible->Empty() || !back || back->Empty())
+        return desk::ReadInherited<desk::TImage, "Picture">(c, writer);
+    TBitmap background(*visible);
+    const TRect both{0, 0, static_cast<desk::Integer>(std::min(visible->Width(), back->Width())),
+                     static_cast<desk::Integer>(std::min(visible->Height(), back->Height()))};
+    background.Canvas().CopyMode = desk::SRCCOPY;
+    background.Canvas().CopyRect(both, back->Canvas(), both);
+    return TPropValue{desk::TPictureData{writer.Keep(background.SaveToPngMemory())}};
+}
+
 // Stored defaults as the stage publishes them: Visible, BgrRespondToMouse
 // and BgrSearchSprts True, AutoSize False. A mouse event is stored when it
 // holds a published method of the form; the stage's own handlers are not.
 const desk::TPropInfo StageProps[] = {
+    // First: the picture keeps its place in stored order, before the size.
+    {"Picture", &desk::WriteInherited<desk::TImage, "Picture">, &ReadStagePicture},
     InheritedProp<desk::TImage, "Visible">(true),
     InheritedProp<desk::TImage, "Height">(),
     InheritedProp<desk::TImage, "Width">(),

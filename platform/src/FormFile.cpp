@@ -4,6 +4,7 @@
 // place of an error, and the writer.
 #include "desk/FormFile.h"
 
+#include "AtomicFile.h"
 #include "Codecs.h"
 #include "FileRead.h"
 
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -755,9 +757,100 @@ void Values(std::string& out, const TComponent& owner, const std::vector<TStored
 
 }  // namespace
 
-std::string WriteFormText(const TForm& root, const TClassInfo& rootClass, const TPictureNamer& pictures) {
-    TWriter writer(root, &rootClass);
-    const TStoredForm data = WriteComponents(root, rootClass, writer);
+// ---------------------------------------------------------------------------
+// What would not read back as written
+
+namespace {
+
+bool IsName(std::string_view s) {
+    if (s.empty() || !IsIdentStart(s[0])) return false;
+    return std::all_of(s.begin(), s.end(), IsIdentChar);
+}
+
+bool IsKeyword(std::string_view s) { return SameName(s, "object") || SameName(s, "end"); }
+
+class TFormCheck {
+public:
+    explicit TFormCheck(const std::string& file) : file_(file) {}
+
+    void Form(const TStoredForm& data, const TClassInfo& rootClass) {
+        const std::string who = "the form '" + std::string(data.Name) + "' (" + std::string(rootClass.Name) + ")";
+        Name(data.Name, "the form (" + std::string(rootClass.Name) + ")", who);
+        Values(data.Props, who);
+        std::unordered_map<std::string, std::string_view> seen;
+        seen.reserve(data.Components.size());
+        for (std::size_t i = 0; i < data.Components.size(); ++i) {
+            const TStoredComponent& c = data.Components[i];
+            const std::string cls = c.Class ? std::string(c.Class->Name) : std::string("?");
+            const std::string named = "component '" + std::string(c.Name) + "' (" + cls + ")";
+            Name(c.Name, "component " + std::to_string(i + 1) + " (" + cls + ")", named);
+            const auto [it, fresh] = seen.emplace(Lower(c.Name), c.Name);
+            if (!fresh)
+                Refuse(named, "component '" + std::string(it->second) +
+                                  "' has the same name; names are matched without regard to case");
+            Values(c.Props, named);
+        }
+    }
+
+private:
+    [[noreturn]] void Refuse(const std::string& who, const std::string& rule) const {
+        throw EFormError(file_, 1, 1, "Cannot write " + who + ": " + rule);
+    }
+
+    static std::string Lower(std::string_view s) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+
+    // Names: an identifier that is not a keyword. This also keeps a picture's
+    // file name, made from the component's name, inside the form's folder.
+    void Name(std::string_view name, const std::string& unnamed, const std::string& who) const {
+        if (name.empty()) Refuse(unnamed, "it has no name");
+        if (!IsName(name)) Refuse(who, "a name is a letter or '_' followed by letters, digits or '_'");
+        if (IsKeyword(name)) Refuse(who, "'object' and 'end' are keywords, not names");
+    }
+
+    void Values(const std::vector<TStoredProp>& props, const std::string& who) const {
+        for (const TStoredProp& p : props) {
+            const std::string prop(p.Name);
+            std::size_t from = 0;
+            for (;;) {  // dotted parts, each a name
+                const std::size_t dot = prop.find('.', from);
+                const std::string_view part = std::string_view(prop).substr(from, dot - from);
+                if (!IsName(part) || IsKeyword(part)) Refuse(who, "the property name '" + prop + "' is not a name");
+                if (dot == std::string::npos) break;
+                from = dot + 1;
+            }
+            const auto identifier = [&](std::string_view id) {
+                if (!IsName(id) || IsKeyword(id))
+                    Refuse(who, "the value '" + std::string(id) + "' of " + prop + " is not an identifier");
+            };
+            if (const auto* d = std::get_if<double>(&p.Value); d && !std::isfinite(*d))
+                Refuse(who, "the value of " + prop + " is not a finite number");
+            if (const auto* id = std::get_if<TIdent>(&p.Value)) {
+                identifier(id->Name);
+                if (SameName(id->Name, "True") || SameName(id->Name, "False"))  // would read back as a Boolean
+                    Refuse(who, "the value '" + std::string(id->Name) + "' of " + prop + " is not an identifier");
+            }
+            if (const auto* set = std::get_if<TSetValue>(&p.Value))
+                for (const TIdent& item : set->Items) identifier(item.Name);
+        }
+    }
+
+    const std::string& file_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The text
+
+namespace {
+
+std::string FormText(const TForm& root, const TClassInfo& rootClass, const TStoredForm& data,
+                     const TPictureNamer& pictures) {
     std::string out = "object " + std::string(data.Name) + ": " + std::string(rootClass.Name) + "\n";
     Values(out, root, data.Props, "  ", pictures);
     for (std::size_t i = 0; i < data.Components.size(); ++i) {
@@ -770,21 +863,131 @@ std::string WriteFormText(const TForm& root, const TClassInfo& rootClass, const 
     return out;
 }
 
+/// The form data of `root`, checked: EFormError (naming `file`) for a form
+/// that would not read back as written.
+TStoredForm CheckedForm(const TForm& root, const TClassInfo& rootClass, TWriter& writer, const std::string& file) {
+    TStoredForm data;
+    try {
+        data = WriteComponents(root, rootClass, writer);
+    } catch (const EInvalidOperation& e) {
+        throw EFormError(file, 1, 1, e.what());  // a class that cannot be written
+    }
+    TFormCheck(file).Form(data, rootClass);
+    return data;
+}
+
+}  // namespace
+
+std::string WriteFormText(const TForm& root, const TClassInfo& rootClass, const TPictureNamer& pictures) {
+    TWriter writer(root, &rootClass);
+    return FormText(root, rootClass, CheckedForm(root, rootClass, writer, "form"), pictures);
+}
+
+// ---------------------------------------------------------------------------
+// The form file
+
+namespace {
+
+// Files the writer reads back (the text it replaces, pictures already in
+// place) are at most this large; larger ones are left as they are.
+constexpr std::size_t kReadBackLimit = std::size_t{256} << 20;
+
+std::string Fingerprint(std::span<const std::uint8_t> bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
+    for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = "0123456789abcdef"[h & 15];
+    return out;
+}
+
+/// The picture names `text` gives (as `picture 'NAME'`); none when it is not
+/// form text.
+std::vector<std::string> PictureNames(std::string_view text, const std::string& file) {
+    std::vector<std::string> names;
+    try {
+        TLexer lex(text, file, TPos{});
+        bool afterPicture = false;
+        for (TToken t = lex.Next(); t.Kind != TTok::End; t = lex.Next()) {
+            if (afterPicture && t.Kind == TTok::String) names.push_back(std::move(t.Str));
+            afterPicture = t.Kind == TTok::Ident && SameName(t.Text, "picture");
+        }
+    } catch (const EFormError&) {
+        names.clear();
+    }
+    return names;
+}
+
+/// A picture this writer stored for the form file `fileName`:
+/// FILENAME.COMPONENT[.PROPERTY].FINGERPRINT.png, the fingerprint that of
+/// the picture's bytes (so a changed picture gets a new name).
+bool IsOwnPictureName(std::string_view name, const std::string& fileName) {
+    constexpr std::string_view end = ".png";
+    constexpr std::size_t kPrint = 16;
+    if (name.find_first_of("/\\") != std::string_view::npos || !name.starts_with(fileName + ".") ||
+        !name.ends_with(end) || name.size() < fileName.size() + 1 + kPrint + 1 + end.size())
+        return false;
+    const std::string_view print = name.substr(name.size() - end.size() - kPrint, kPrint);
+    return name[name.size() - end.size() - kPrint - 1] == '.' &&
+           std::all_of(print.begin(), print.end(), [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
 void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::string& path) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    const std::string fileName = fs::path(path).filename().string();
+    if (fileName.empty() || fileName == "." || fileName == "..")
+        throw EFormError(path, 1, 1, "Cannot write the file: the path does not end in a file name");
+
+    // Everything in memory and checked before anything on disk changes.
+    TWriter writer(root, &rootClass);
+    const TStoredForm data = CheckedForm(root, rootClass, writer, path);
+    struct TPictureFile {
+        std::string Name;
+        std::span<const std::uint8_t> Bytes;
+    };
+    std::vector<TPictureFile> pictures;
     const TComponent* last = nullptr;
-    const std::string text =
-        WriteFormText(root, rootClass, [&](const TComponent& c, std::string_view prop, std::span<const std::uint8_t> png) {
-            std::string name = c.Name + (&c == last ? "." + std::string(prop) : std::string()) + ".png";
+    const std::string text = FormText(
+        root, rootClass, data, [&](const TComponent& c, std::string_view prop, std::span<const std::uint8_t> png) {
+            std::string name = fileName + "." + c.Name + (&c == last ? "." + std::string(prop) : std::string()) +
+                               "." + Fingerprint(png) + ".png";
             last = &c;
-            std::ofstream file(folder / name, std::ios::binary);
-            file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-            if (!file) throw EInvalidOperation("Cannot write " + (folder / name).string());
+            pictures.push_back({name, png});
             return name;
         });
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    if (!file) throw EInvalidOperation("Cannot write " + path);
+
+    std::vector<std::uint8_t> bytes;
+    const std::vector<std::string> oldPictures =
+        detail::ReadSmallFile(path, kReadBackLimit, bytes)
+            ? PictureNames(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path)
+            : std::vector<std::string>{};
+    detail::RemoveStaleTemporaries(folder, fileName);
+
+    // Pictures first, under names no earlier picture of other content had;
+    // one already in place with the same bytes is kept. The text goes last:
+    // the form file never names a picture that is not there.
+    detail::TFileSet files(folder);
+    const fs::path dir = folder.empty() ? fs::path(".") : folder;
+    for (const TPictureFile& p : pictures) {
+        if (detail::ReadSmallFile(dir / p.Name, kReadBackLimit, bytes) && std::ranges::equal(bytes, p.Bytes)) continue;
+        files.Add(p.Name, p.Bytes);
+    }
+    files.Add(fileName, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    files.Commit();
+
+    // The pictures of the text just replaced that this one does not name
+    // again: removed if this writer made them (name and fingerprint agree).
+    for (const std::string& old : oldPictures) {
+        if (!IsOwnPictureName(old, fileName)) continue;
+        if (std::ranges::any_of(pictures, [&](const TPictureFile& p) { return SameName(p.Name, old); })) continue;
+        if (!detail::ReadSmallFile(dir / old, kReadBackLimit, bytes)) continue;
+        if (old.compare(old.size() - 20, 16, Fingerprint(bytes)) != 0) continue;  // "FINGERPRINT.png"
+        std::error_code ec;
+        fs::remove(dir / old, ec);
+    }
+    files.Sync();  // the new text and the removals on the disk
 }
 
 }  // namespace desk

@@ -174,12 +174,24 @@ using TPictureNamer =
 
 /// The form as form text: WriteComponents' values (stored defaults left out)
 /// in the format above; each picture is stored under the name `pictures`
-/// gives it. EInvalidOperation for a real number that is not finite.
+/// gives it. A form that would not read back as written is refused with an
+/// EFormError (file "form") naming the component and the rule: a name of the
+/// form or a component that is empty, not an identifier or a keyword, two
+/// components named alike without regard to case, a real number that is not
+/// finite, an identifier value or property name that form text cannot hold.
 [[nodiscard]] ZYN_DESK_API std::string WriteFormText(const TForm& root, const TClassInfo& rootClass,
                                                      const TPictureNamer& pictures);
 /// Writes the form text to `path` and each picture beside it as a PNG file
-/// named after its component (COMPONENT.png; COMPONENT.PROPERTY.png for a
-/// component's further pictures).
+/// named after the form file, the component and the picture's fingerprint
+/// (FILE.COMPONENT.FINGERPRINT.png; FILE.COMPONENT.PROPERTY.FINGERPRINT.png
+/// for a component's further pictures). Either the whole new form is in place
+/// afterwards or the files that were there are untouched: every file is
+/// written whole to a temporary file and synced before it is renamed, the
+/// pictures before the text (docs/SAVING.md gives the steps and what a crash
+/// leaves behind). Pictures of the replaced text that this writer made and
+/// the new text no longer names are removed. EFormError for a form that
+/// WriteFormText refuses (before anything is written) and for a failed step,
+/// naming the file and the system's reason.
 ZYN_DESK_API void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::string& path);
 
 /// @}

@@ -20,6 +20,10 @@
 #define ZYN_DESK_TEST_API
 #endif
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 namespace desk {
 
 /// Changes a system colour (as a change of the desktop's theme would).
@@ -64,5 +68,19 @@ struct TReadOnlyTesting {
         return field.Mutable();
     }
 };
+
+/// The steps the form writer (WriteFormFile) takes on the file system: a
+/// temporary file opened, a block written, the stream flushed, a file or
+/// folder synced, a file closed, a temporary file renamed over its target.
+enum class TFileStep : std::uint8_t { Open, Write, Flush, Sync, Close, Rename };
+
+/// Called before each such step with the file or folder it concerns (the
+/// temporary file for Open to Close, the target for Rename): 0 lets the step
+/// run; an errno value makes it fail as the system would with that error (a
+/// failed Close still closes). Tests and the fuzz target count the steps and
+/// fail any one of them; the file system itself is the real one.
+using TFileStepHook = std::function<int(TFileStep step, const std::string& path)>;
+/// Installs the hook (empty: none, the default) for the whole process.
+ZYN_DESK_TEST_API void SetFileStepHook(TFileStepHook hook);
 
 }  // namespace desk
