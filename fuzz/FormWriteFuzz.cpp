@@ -274,6 +274,10 @@ void ExpectReadBack(desk::TApplication& app, const TFuzzForm& form, const std::s
     TFuzzForm again(&app);
     desk::TFormTextOptions options;
     options.Classes = kClasses;
+    // The pixel budget is the reader's policy, not part of what was written:
+    // a form built in code may ask for more than the default allows.
+    options.Limits.BitmapPixels = std::numeric_limits<std::int64_t>::max();
+    options.Limits.FormPixels = std::numeric_limits<std::int64_t>::max();
     try {
         desk::ReadFormFile(again, TFuzzForm::StaticClassInfo, path, options);
     } catch (const std::exception& e) {
