@@ -684,7 +684,9 @@ std::optional<TPropValue> ReadStagePicture(const TComponent& c, desk::TWriter& w
 }
 
 // Stored defaults as the stage publishes them: Visible, BgrRespondToMouse
-// and BgrSearchSprts True, AutoSize False. A mouse event is stored when it
+// and BgrSearchSprts True. AutoSize is always written: its published default
+// (False) is not what the constructor gives (True), so a stage saved without
+// the entry would read back with AutoSize on. A mouse event is stored when it
 // holds a published method of the form; the stage's own handlers are not.
 const desk::TPropInfo StageProps[] = {
     // First: the picture keeps its place in stored order, before the size.
@@ -694,7 +696,7 @@ const desk::TPropInfo StageProps[] = {
     InheritedProp<desk::TImage, "Width">(),
     InheritedProp<desk::TImage, "Left">(),
     InheritedProp<desk::TImage, "Top">(),
-    InheritedProp<desk::TImage, "AutoSize">(false),
+    InheritedProp<desk::TImage, "AutoSize">(),
     {"OnMouseDown", &WriteMouseEvent<"OnMouseDown">, &desk::ReadInherited<desk::TImage, "OnMouseDown">},
     {"OnMouseMove", &WriteMouseEvent<"OnMouseMove">, &desk::ReadInherited<desk::TImage, "OnMouseMove">},
     {"OnMouseUp", &WriteMouseEvent<"OnMouseUp">, &desk::ReadInherited<desk::TImage, "OnMouseUp">},

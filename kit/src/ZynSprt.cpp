@@ -563,7 +563,9 @@ void TZynSprite::LoadStoredPicture(TComponent& c, const TPropValue& v, TReader&)
 }
 
 // Stored defaults as the sprite publishes them: Width and Height 1,
-// Visible True, SprHideAfter, SprGuessBgr and SprDragable False.
+// Visible True, SprHideAfter and SprDragable False. SprGuessBgr is always
+// written: its published default (False) is not what the constructor gives
+// (True), so a sprite saved without the entry would read back True.
 const desk::TPropInfo TZynSprite::StoredProps[] = {
     desk::InheritedProp<desk::TGraphicControl, "Left">(),
     desk::InheritedProp<desk::TGraphicControl, "Top">(),
@@ -581,7 +583,7 @@ const desk::TPropInfo TZynSprite::StoredProps[] = {
     desk::FieldProp<&TZynSprite::SprColliding, "SprColliding">(),
     desk::FieldProp<&TZynSprite::SprRadiusX, "SprRadiusX">(),
     desk::FieldProp<&TZynSprite::SprRadiusY, "SprRadiusY">(),
-    desk::FieldProp<&TZynSprite::SprGuessBgr, "SprGuessBgr">(false),
+    desk::FieldProp<&TZynSprite::SprGuessBgr, "SprGuessBgr">(),
     desk::FieldProp<&TZynSprite::SprDragable, "SprDragable">(false),
 };
 

@@ -161,7 +161,7 @@ public:
     zyn::TZynSprite* sprite;
 };
 
-TEST_F(FormRoundTrip, KitStoredDefaultsAreLeftOutAsTheTablesSay) {
+TEST_F(FormRoundTrip, KitStoredDefaultsAreLeftOutAndValuesUnlikeTheConstructorsKept) {
     TBuiltForm form(&app);
     form.sprite->SetBounds(5, 6, 1, 1);  // Width and Height of exactly 1
     form.sprite->SprGuessBgr = false;
@@ -175,18 +175,20 @@ TEST_F(FormRoundTrip, KitStoredDefaultsAreLeftOutAsTheTablesSay) {
                         "    SprHideAfter = True\n    SprScaleX = -0.1\n    SprScaleY = 1.0\n"),
               std::string::npos)
         << text;
-    EXPECT_EQ(text.find("SprGuessBgr"), std::string::npos) << text;
-    EXPECT_EQ(text.find("AutoSize"), std::string::npos) << text;
+    // SprGuessBgr and AutoSize are always written: their published default
+    // (False) is not the constructors' value (True), so leaving a False out
+    // would read back True.
+    EXPECT_NE(text.find("    SprGuessBgr = False\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    AutoSize = False\n"), std::string::npos) << text;
     EXPECT_NE(text.find("    BgrSearchSprts = False\n"), std::string::npos) << text;
 
-    // Read back, the left-out values are the constructors': SprGuessBgr and
-    // AutoSize True.
+    // Read back, every value is as it was written.
     TForm1 again(&app);
     ReadFormText(again, TForm1::StaticClassInfo, text, shelf.Options());
     const auto& sprite = dynamic_cast<const zyn::TZynSprite&>(*again.FindComponent("ZynSprite1"));
     const auto& stage = dynamic_cast<const zyn::TZynSpriteBgr&>(*again.FindComponent("ZynSpriteBgr1"));
-    EXPECT_TRUE(sprite.SprGuessBgr);
-    EXPECT_TRUE(stage.AutoSize());
+    EXPECT_FALSE(sprite.SprGuessBgr);
+    EXPECT_FALSE(stage.AutoSize());
     EXPECT_FALSE(stage.BgrSearchSprts);
     EXPECT_EQ(sprite.SprScaleX, -0.1);
     EXPECT_EQ(sprite.SprTrColor, 0x00123456);

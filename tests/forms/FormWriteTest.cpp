@@ -130,6 +130,23 @@ TEST_F(FormWriteTest, WhatIsReadBackEqualsWhatWasWrittenAndOnlyItsFilesAreThere)
             << name;
 }
 
+// The stage's AutoSize and a sprite's SprGuessBgr are published with a stored
+// default (False) unlike their constructors' value (True): left out as
+// defaults, they would read back True.
+TEST_F(FormWriteTest, ValuesWhoseStoredDefaultIsNotTheConstructorsReadBackAsTheyWere) {
+    LoadScene();
+    Stage().SetAutoSize(false);
+    Spr("Star").SprGuessBgr = false;
+    Write();
+    const std::unique_ptr<TKitForm> again = ReadBack();
+    EXPECT_TRUE(SameForm(*form, *again, TKitForm::StaticClassInfo));
+    const auto* stage = dynamic_cast<const zyn::TZynSpriteBgr*>(again->FindComponent("ZynSpriteBgr1"));
+    const auto* star = dynamic_cast<const zyn::TZynSprite*>(again->FindComponent("Star"));
+    ASSERT_TRUE(stage && star);
+    EXPECT_FALSE(stage->AutoSize());
+    EXPECT_FALSE(star->SprGuessBgr);
+}
+
 TEST_F(FormWriteTest, SavingAgainReplacesTheSetAndRemovesOnlyItsOwnOldPictures) {
     LoadScene();
     Write();
