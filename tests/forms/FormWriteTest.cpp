@@ -77,8 +77,9 @@ class FormWriteTest : public KitTest {
 protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::path(::testing::TempDir()) /
-               ("form-write-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
+        std::string name = test->name();  // "Case/Parameter" for a case of a table
+        std::replace(name.begin(), name.end(), '/', '-');
+        root = fs::path(::testing::TempDir()) / ("form-write-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(root);
         folder = root / "a" / "b";
         fs::create_directories(folder);
