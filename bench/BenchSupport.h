@@ -4,8 +4,8 @@
 // headless host, and pictures.
 #pragma once
 
-#include "desk/HeadlessHost.h"
 #include "Untdemo3.h"
+#include "desk/HeadlessHost.h"
 
 #include "desk/Forms.h"
 #include "desk/Graphics.h"

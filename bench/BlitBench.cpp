@@ -18,16 +18,16 @@
 #include "BenchSupport.h"
 #include "orbix3_pictures.h"
 
+#include "desk/Testing.h"
 #include "zyn/ZynSpBg.h"
 #include "zyn/ZynSprt.h"
-#include "desk/Testing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
 #include <SDL.h>
 #include <pixman.h>
+#include <QImage>
+#include <QPainter>
 
 #include <cstdlib>
 #include <cstring>
@@ -205,8 +205,8 @@ public:
         painter_ = std::make_unique<QPainter>(&dst_);
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
         if (!mirroredCopy_ && (g.mirrorX || g.mirrorY))
-            painter_->setTransform(QTransform(g.mirrorX ? -1 : 1, 0, 0, g.mirrorY ? -1 : 1,
-                                              g.mirrorX ? g.x + g.w : g.x, g.mirrorY ? g.y + g.h : g.y));
+            painter_->setTransform(QTransform(g.mirrorX ? -1 : 1, 0, 0, g.mirrorY ? -1 : 1, g.mirrorX ? g.x + g.w : g.x,
+                                              g.mirrorY ? g.y + g.h : g.y));
     }
     void Blit() override {
         const bool scaled = g_.w != g_.sw || g_.h != g_.sh;
@@ -274,8 +274,7 @@ private:
 /// being (the stage owns its buffer; `dst` is handed back at the end).
 class TKitBlit {
 public:
-    TKitBlit(TBitmap& dst, zyn::TZynSprite& sprite, const TGeometry& g)
-        : dst_(dst), sprite_(sprite), rect_(g.Rect()) {
+    TKitBlit(TBitmap& dst, zyn::TZynSprite& sprite, const TGeometry& g) : dst_(dst), sprite_(sprite), rect_(g.Rect()) {
         desk::TReadOnlyTesting::Owned(stage_.BgrWorkBitmap).reset(&dst);
     }
     ~TKitBlit() { (void)desk::TReadOnlyTesting::Owned(stage_.BgrWorkBitmap).release(); }
@@ -312,7 +311,8 @@ std::optional<TSampling> Probe(const TPeerFactory& make, const TGeometry& g) {
         peer->Setup(coords, kWhite, dst, g);
         peer->Blit();
     }
-    TSampling s{std::vector<int>(static_cast<std::size_t>(g.w), -2), std::vector<int>(static_cast<std::size_t>(g.h), -2)};
+    TSampling s{std::vector<int>(static_cast<std::size_t>(g.w), -2),
+                std::vector<int>(static_cast<std::size_t>(g.h), -2)};
     const auto agree = [](int& slot, int v) {
         if (slot == -2) slot = v;
         return slot == v;
@@ -357,10 +357,10 @@ const TBitmap& KitResult(const TBlitCase& c, std::string& error) {
         TKitBlit(*out, sprite, g).Blit();
         TBitmap want(Background());
         const desk::TRect r = g.Rect();
-        desk::StretchBltReference(want, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprMask, 0, 0,
-                                  g.sw, g.sh, desk::SRCAND);
-        desk::StretchBltReference(want, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprImage, 0,
-                                  0, g.sw, g.sh, desk::SRCPAINT);
+        desk::StretchBltReference(want, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprMask, 0, 0, g.sw,
+                                  g.sh, desk::SRCAND);
+        desk::StretchBltReference(want, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprImage, 0, 0, g.sw,
+                                  g.sh, desk::SRCPAINT);
         if (const long long d = Differences(*out, want); d != 0)
             error = std::to_string(d) + " pixels differ from the reference";
         results[index] = std::move(out);
@@ -468,7 +468,9 @@ long long OpaqueDestinationPixels(const TBlitCase& c) {
     long long n = 0;
     for (int j = 0; j < g.h; ++j)
         for (int i = 0; i < g.w; ++i)
-            if (picture.RawPixelUnchecked(KitSample(i, g.sw, g.w, g.mirrorX), KitSample(j, g.sh, g.h, g.mirrorY)) != key) ++n;
+            if (picture.RawPixelUnchecked(KitSample(i, g.sw, g.w, g.mirrorX), KitSample(j, g.sh, g.h, g.mirrorY)) !=
+                key)
+                ++n;
     return n;
 }
 

@@ -16,8 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -124,7 +124,8 @@ TFrameAreas ObservedFrame(desk::THeadlessHost& host, zyn::TZynSpriteBgr& stage) 
 class TFloor {
 public:
     explicit TFloor(int w, int h)
-        : stride_(static_cast<std::size_t>(w) * 4), from_(stride_ * static_cast<std::size_t>(h), TFloorBuffer::TRole::Source),
+        : stride_(static_cast<std::size_t>(w) * 4),
+          from_(stride_ * static_cast<std::size_t>(h), TFloorBuffer::TRole::Source),
           to_(stride_ * static_cast<std::size_t>(h), TFloorBuffer::TRole::Target) {
         const desk::TBitmap noise = Noise(w, h, 1);
         std::memcpy(from_.Data(), noise.Bits(), from_.Size());
@@ -193,7 +194,8 @@ std::unique_ptr<TOrbix3> AtMoment(TMoment m) {
             while (!Untdemo3::Exploded && scene->Elapsed() < 30) scene->RunUntil(scene->Elapsed() + step, step);
             const zyn::TZynSprite& nova = *scene->Form().ZynSprite6;
             // Full growth: just before the supernova vanishes at 17 seconds.
-            while ((scene->host.Now() - nova.SprStartTime) * kDay < 16.8) scene->RunUntil(scene->Elapsed() + step, step);
+            while ((scene->host.Now() - nova.SprStartTime) * kDay < 16.8)
+                scene->RunUntil(scene->Elapsed() + step, step);
             break;
         }
     }
@@ -450,18 +452,21 @@ void RegisterFrameBenchmarks() {
         benchmark::RegisterBenchmark((base + "kit").c_str(), [m](benchmark::State& s) { RunMoment(s, m, false); });
         benchmark::RegisterBenchmark((base + "recomposite").c_str(),
                                      [m](benchmark::State& s) { RunMoment(s, m, true); });
-        benchmark::RegisterBenchmark((base + "floor").c_str(),
-                                     [m](benchmark::State& s) { RunMomentFloor(s, m); });
+        benchmark::RegisterBenchmark((base + "floor").c_str(), [m](benchmark::State& s) { RunMomentFloor(s, m); });
     }
-    benchmark::RegisterBenchmark("orbit/kit", [](benchmark::State& s) { RunOrbit(s, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("orbit/recomposite", [](benchmark::State& s) { RunOrbit(s, true); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("orbit/floor", [](benchmark::State& s) { RunOrbitFloor(s, false); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit/kit", [](benchmark::State& s) {
+        RunOrbit(s, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit/recomposite", [](benchmark::State& s) {
+        RunOrbit(s, true);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit/floor", [](benchmark::State& s) {
+        RunOrbitFloor(s, false);
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orbit/copies", RunOrbitCopies)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("orbit/copies_floor", [](benchmark::State& s) { RunOrbitFloor(s, true); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit/copies_floor", [](benchmark::State& s) {
+        RunOrbitFloor(s, true);
+    })->Unit(benchmark::kMillisecond);
 
     const std::vector<std::int64_t> counts = {1, 2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
     const std::pair<const char*, TPart> parts[] = {

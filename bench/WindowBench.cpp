@@ -21,8 +21,8 @@
 // host does. Every mode measures its CPU time over the measured seconds and,
 // when ZYN_XSERVER_PID names the X server's process, the server's too (from
 // /proc/PID/stat). Prints one JSON object on standard output.
-#include "desk/QtHost.h"
 #include "Untdemo3.h"
+#include "desk/QtHost.h"
 
 #include "desk/Forms.h"
 
@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +48,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -130,12 +130,12 @@ public:
     /// and labels: kind, place, text) and the regions.
     void Write(const std::string& path, const QWidget& window, const QWidget& stage) const {
         std::ofstream out(path);
-        out << window.width() << ' ' << window.height() << ' ' << stage.x() << ' ' << stage.y() << ' '
-            << stage.width() << ' ' << stage.height() << '\n';
+        out << window.width() << ' ' << window.height() << ' ' << stage.x() << ' ' << stage.y() << ' ' << stage.width()
+            << ' ' << stage.height() << '\n';
         std::vector<const QWidget*> others;
         for (const QObject* o : window.children())
-            if (const auto* w = qobject_cast<const QWidget*>(o); w != nullptr && w != &stage &&
-                                                                 (qobject_cast<const QPushButton*>(w) || qobject_cast<const QLabel*>(w)))
+            if (const auto* w = qobject_cast<const QWidget*>(o);
+                w != nullptr && w != &stage && (qobject_cast<const QPushButton*>(w) || qobject_cast<const QLabel*>(w)))
                 others.push_back(w);
         out << others.size() << '\n';
         for (const QWidget* w : others) {
@@ -145,7 +145,8 @@ public:
                 << ' ' << text.toStdString() << '\n';
         }
         for (const QRegion& r : regions_) {
-            for (const QRect& rect : r) out << rect.x() << ' ' << rect.y() << ' ' << rect.width() << ' ' << rect.height() << ' ';
+            for (const QRect& rect : r)
+                out << rect.x() << ' ' << rect.y() << ' ' << rect.width() << ' ' << rect.height() << ' ';
             out << '\n';
         }
     }
@@ -271,10 +272,11 @@ int RunBare(int argc, char** argv, double seconds, const std::string& file) {
     pass.start();
     QApplication::exec();
     const double wall = cpu.Wall();
-    std::printf("{\"mode\": \"bare\", \"idle_passes\": %lld, \"idle_per_sec\": %.1f, \"paints_per_sec\": %.1f, "
-                "\"regions\": %zu, %s}\n",
-                passes, static_cast<double>(passes) / wall, static_cast<double>(stage.paints) / wall,
-                regions.size(), cpu.Json().c_str());
+    std::printf(
+        "{\"mode\": \"bare\", \"idle_passes\": %lld, \"idle_per_sec\": %.1f, \"paints_per_sec\": %.1f, "
+        "\"regions\": %zu, %s}\n",
+        passes, static_cast<double>(passes) / wall, static_cast<double>(stage.paints) / wall, regions.size(),
+        cpu.Json().c_str());
     return 0;
 }
 
@@ -334,11 +336,12 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, [&] { paintsAtStart = painted.paints; });
         const int code = app.Run();
         const double wall = cpu.Wall();
-        std::printf("{\"mode\": \"orbix3\", \"pacing\": \"%s\", \"refresh_hz\": %.1f, \"idle_passes\": %lld, "
-                    "\"idle_per_sec\": %.1f, \"paints_per_sec\": %.1f, \"BgrFramesPerSec\": %.1f, %s}\n",
-                    Pacing().c_str(), RefreshRate(), passes, static_cast<double>(passes) / wall,
-                    static_cast<double>(painted.paints - std::max(paintsAtStart, 0LL)) / wall, stage.BgrFramesPerSec.Get(),
-                    cpu.Json().c_str());
+        std::printf(
+            "{\"mode\": \"orbix3\", \"pacing\": \"%s\", \"refresh_hz\": %.1f, \"idle_passes\": %lld, "
+            "\"idle_per_sec\": %.1f, \"paints_per_sec\": %.1f, \"BgrFramesPerSec\": %.1f, %s}\n",
+            Pacing().c_str(), RefreshRate(), passes, static_cast<double>(passes) / wall,
+            static_cast<double>(painted.paints - std::max(paintsAtStart, 0LL)) / wall, stage.BgrFramesPerSec.Get(),
+            cpu.Json().c_str());
         if (!file.empty()) {
             QWidget* w = desk::TQtHost::WidgetOf(stage);
             if (w != nullptr) painted.Write(file, *w->window(), *w);

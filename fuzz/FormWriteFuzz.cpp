@@ -65,15 +65,15 @@ const desk::TClassInfo* const kClasses[] = {&zyn::TZynSpriteBgr::StaticClassInfo
 
 int Coord(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 7)) {
-    case 0: return in.ConsumeIntegral<std::int16_t>();
-    case 1: return in.PickValueInArray({-32768, 32767, 0, 1, -1});
-    default: return in.ConsumeIntegralInRange(-20, 120);
+        case 0: return in.ConsumeIntegral<std::int16_t>();
+        case 1: return in.PickValueInArray({-32768, 32767, 0, 1, -1});
+        default: return in.ConsumeIntegralInRange(-20, 120);
     }
 }
 
 desk::TColor Colour(FuzzedDataProvider& in) {
-    static constexpr std::array<desk::TColor, 6> kNamed = {desk::clBlack,  desk::clFuchsia, desk::clWhite,
-                                                           desk::clRed,    desk::clGreen,   desk::clBtnFace};
+    static constexpr std::array<desk::TColor, 6> kNamed = {desk::clBlack, desk::clFuchsia, desk::clWhite,
+                                                           desk::clRed,   desk::clGreen,   desk::clBtnFace};
     if (in.ConsumeBool()) return in.PickValueInArray(kNamed);
     return static_cast<desk::TColor>(in.ConsumeIntegral<std::uint32_t>() & 0x00FFFFFF);
 }
@@ -82,11 +82,11 @@ desk::TColor Colour(FuzzedDataProvider& in) {
 /// hold one).
 double Real(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 15)) {
-    case 0: return std::numeric_limits<double>::quiet_NaN();
-    case 1: return in.ConsumeBool() ? HUGE_VAL : -HUGE_VAL;
-    case 2: return in.ConsumeFloatingPoint<double>();
-    case 3: return in.PickValueInArray({0.0, -0.0, 5e-324, 1e300, 0.1, 1.0 / 3});
-    default: return in.ConsumeFloatingPointInRange(-4.0, 4.0);
+        case 0: return std::numeric_limits<double>::quiet_NaN();
+        case 1: return in.ConsumeBool() ? HUGE_VAL : -HUGE_VAL;
+        case 2: return in.ConsumeFloatingPoint<double>();
+        case 3: return in.PickValueInArray({0.0, -0.0, 5e-324, 1e300, 0.1, 1.0 / 3});
+        default: return in.ConsumeFloatingPointInRange(-4.0, 4.0);
     }
 }
 
@@ -116,18 +116,19 @@ struct TBuilt {
 std::string Name(FuzzedDataProvider& in, const std::vector<std::string>& earlier, int index, bool& bad) {
     static const std::array<const char*, 8> kBad = {"", "../../x", "a b", "end", "Object", "1st", "x.png", "a/b"};
     switch (in.ConsumeIntegralInRange(0, 31)) {
-    case 0: bad = true; return in.PickValueInArray(kBad);
-    case 1:
-        if (earlier.empty()) break;
-        return earlier[in.ConsumeIntegralInRange<std::size_t>(0, earlier.size() - 1)];
-    case 2: {
-        if (earlier.empty()) break;
-        std::string name = earlier[in.ConsumeIntegralInRange<std::size_t>(0, earlier.size() - 1)];
-        for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : (c >= 'A' && c <= 'Z' ? c + 32 : c));
-        return name;
-    }
-    case 3: return in.PickValueInArray({"True", "picture", "_", "Form1x", "Z9"});
-    default: break;
+        case 0: bad = true; return in.PickValueInArray(kBad);
+        case 1:
+            if (earlier.empty()) break;
+            return earlier[in.ConsumeIntegralInRange<std::size_t>(0, earlier.size() - 1)];
+        case 2: {
+            if (earlier.empty()) break;
+            std::string name = earlier[in.ConsumeIntegralInRange<std::size_t>(0, earlier.size() - 1)];
+            for (char& c : name)
+                c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : (c >= 'A' && c <= 'Z' ? c + 32 : c));
+            return name;
+        }
+        case 3: return in.PickValueInArray({"True", "picture", "_", "Form1x", "Z9"});
+        default: break;
     }
     return "C" + std::to_string(index);
 }
@@ -151,64 +152,64 @@ TBuilt Build(desk::TApplication& app, FuzzedDataProvider& in) {
     for (int i = 0; i < count && in.remaining_bytes() > 0; ++i) {
         desk::TControl* control = nullptr;
         switch (in.ConsumeIntegralInRange(0, 4)) {
-        case 0: {
-            auto* stage = new zyn::TZynSpriteBgr(&form);  // owned by the form
-            stage->SetParent(&form);
-            SetControl(*stage, in);
-            stage->SetAutoSize(in.ConsumeBool());
-            if (in.ConsumeBool()) stage->Picture().SetGraphic(Picture(in));
-            stage->BgrRespondToMouse = in.ConsumeBool();
-            stage->BgrSearchSprts = in.ConsumeIntegralInRange(0, 7) != 0;
-            control = stage;
-            break;
-        }
-        case 1: {
-            auto* sprite = new zyn::TZynSprite(&form);
-            sprite->SetParent(&form);
-            SetControl(*sprite, in);
-            if (in.ConsumeBool()) sprite->SetSprSpriteBitmap(*Picture(in));
-            if (in.ConsumeBool()) sprite->SetSprTrColor(Colour(in));
-            sprite->SprHideAfter = in.ConsumeBool();
-            if (in.ConsumeBool()) sprite->SetSprScaleX(Real(in));
-            if (in.ConsumeBool()) sprite->SetSprScaleY(Real(in));
-            if (in.ConsumeBool()) sprite->SetSprRefX(static_cast<desk::Integer>(Coord(in)));
-            if (in.ConsumeBool()) sprite->SetSprRefY(static_cast<desk::Integer>(Coord(in)));
-            sprite->SprColliding = in.ConsumeBool();
-            if (in.ConsumeBool()) sprite->SprRadiusX = static_cast<desk::Integer>(Coord(in));
-            if (in.ConsumeBool()) sprite->SprRadiusY = static_cast<desk::Integer>(Coord(in));
-            sprite->SprGuessBgr = in.ConsumeBool();
-            sprite->SprDragable = in.ConsumeBool();
-            control = sprite;
-            break;
-        }
-        case 2: {
-            auto* image = new desk::TImage(&form);
-            image->SetParent(&form);
-            SetControl(*image, in);
-            image->SetAutoSize(in.ConsumeBool());
-            image->Center = in.ConsumeBool();
-            image->Stretch = in.ConsumeBool();
-            if (in.ConsumeBool()) image->Picture().SetGraphic(Picture(in));
-            control = image;
-            break;
-        }
-        case 3: {
-            auto* label = new desk::TLabel(&form);
-            label->SetParent(&form);
-            SetControl(*label, in);
-            label->SetCaption(Text(in));
-            control = label;
-            break;
-        }
-        default: {
-            auto* button = new desk::TButton(&form);
-            button->SetParent(&form);
-            SetControl(*button, in);
-            button->SetCaption(Text(in));
-            button->TabOrder = in.ConsumeIntegral<desk::Integer>();
-            control = button;
-            break;
-        }
+            case 0: {
+                auto* stage = new zyn::TZynSpriteBgr(&form);  // owned by the form
+                stage->SetParent(&form);
+                SetControl(*stage, in);
+                stage->SetAutoSize(in.ConsumeBool());
+                if (in.ConsumeBool()) stage->Picture().SetGraphic(Picture(in));
+                stage->BgrRespondToMouse = in.ConsumeBool();
+                stage->BgrSearchSprts = in.ConsumeIntegralInRange(0, 7) != 0;
+                control = stage;
+                break;
+            }
+            case 1: {
+                auto* sprite = new zyn::TZynSprite(&form);
+                sprite->SetParent(&form);
+                SetControl(*sprite, in);
+                if (in.ConsumeBool()) sprite->SetSprSpriteBitmap(*Picture(in));
+                if (in.ConsumeBool()) sprite->SetSprTrColor(Colour(in));
+                sprite->SprHideAfter = in.ConsumeBool();
+                if (in.ConsumeBool()) sprite->SetSprScaleX(Real(in));
+                if (in.ConsumeBool()) sprite->SetSprScaleY(Real(in));
+                if (in.ConsumeBool()) sprite->SetSprRefX(static_cast<desk::Integer>(Coord(in)));
+                if (in.ConsumeBool()) sprite->SetSprRefY(static_cast<desk::Integer>(Coord(in)));
+                sprite->SprColliding = in.ConsumeBool();
+                if (in.ConsumeBool()) sprite->SprRadiusX = static_cast<desk::Integer>(Coord(in));
+                if (in.ConsumeBool()) sprite->SprRadiusY = static_cast<desk::Integer>(Coord(in));
+                sprite->SprGuessBgr = in.ConsumeBool();
+                sprite->SprDragable = in.ConsumeBool();
+                control = sprite;
+                break;
+            }
+            case 2: {
+                auto* image = new desk::TImage(&form);
+                image->SetParent(&form);
+                SetControl(*image, in);
+                image->SetAutoSize(in.ConsumeBool());
+                image->Center = in.ConsumeBool();
+                image->Stretch = in.ConsumeBool();
+                if (in.ConsumeBool()) image->Picture().SetGraphic(Picture(in));
+                control = image;
+                break;
+            }
+            case 3: {
+                auto* label = new desk::TLabel(&form);
+                label->SetParent(&form);
+                SetControl(*label, in);
+                label->SetCaption(Text(in));
+                control = label;
+                break;
+            }
+            default: {
+                auto* button = new desk::TButton(&form);
+                button->SetParent(&form);
+                SetControl(*button, in);
+                button->SetCaption(Text(in));
+                button->TabOrder = in.ConsumeIntegral<desk::Integer>();
+                control = button;
+                break;
+            }
         }
         control->Name = Name(in, names, i + 1, built.Refused);
         for (const std::string& other : names)
@@ -283,7 +284,8 @@ void ExpectReadBack(desk::TApplication& app, const TFuzzForm& form, const std::s
     } catch (const std::exception& e) {
         Fault(std::string(when) + ": the written form does not read back: " + e.what());
     }
-    if (const std::string d = zyncheck::FormDifference(form, again, TFuzzForm::StaticClassInfo, &SkipAfterFrames); !d.empty()) {
+    if (const std::string d = zyncheck::FormDifference(form, again, TFuzzForm::StaticClassInfo, &SkipAfterFrames);
+        !d.empty()) {
         std::ifstream file(path);
         Fault(std::string(when) + ": read back, " + d + "; the form file:\n" +
               std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));

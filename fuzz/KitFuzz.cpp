@@ -35,9 +35,9 @@
 #include "SceneCheck.h"
 
 #include "desk/HeadlessHost.h"
+#include "desk/Testing.h"
 #include "zyn/ZynSpBg.h"
 #include "zyn/ZynSprt.h"
-#include "desk/Testing.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -85,8 +85,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 double Real(FuzzedDataProvider& in, double typicalLow, double typicalHigh) {
-    static constexpr std::array<double, 16> kEdges = {
-        0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 1e-300, -1e-300, 1e300, -1e300, kNaN, kInf, -kInf, 5e-324, 32767.5, 65536.0};
+    static constexpr std::array<double, 16> kEdges = {0.0,   -0.0,   1.0,  -1.0, 0.5,   -0.5,   1e-300,  -1e-300,
+                                                      1e300, -1e300, kNaN, kInf, -kInf, 5e-324, 32767.5, 65536.0};
     switch (in.ConsumeIntegralInRange(0, 3)) {
         case 0: return in.PickValueInArray(kEdges);
         case 1: return in.ConsumeFloatingPoint<double>();
@@ -106,8 +106,8 @@ TPoint Point(FuzzedDataProvider& in) { return TPoint{Int16(in, -40, 110), Int16(
 
 desk::TColor Colour(FuzzedDataProvider& in) {
     static constexpr std::array<desk::TColor, 12> kColours = {
-        desk::clBlack,   desk::clGreen,       desk::clWhite,   desk::clRed,        desk::clYellow,
-        desk::clBtnFace, desk::clWindowText,  -22,             0x03000000,         std::numeric_limits<desk::TColor>::min(),
+        desk::clBlack,   desk::clGreen,      desk::clWhite, desk::clRed, desk::clYellow,
+        desk::clBtnFace, desk::clWindowText, -22,           0x03000000,  std::numeric_limits<desk::TColor>::min(),
         0x01000007,      0x02008000};
     switch (in.ConsumeIntegralInRange(0, 3)) {
         case 0: return in.ConsumeIntegral<desk::TColor>();
@@ -159,8 +159,8 @@ struct TScene {
     std::size_t current = 0;  // the place the script's operations act on
     int foreign = 0;          // program handlers in the chain
     int foreignIds = 0;
-    int foreignCalls = 0;     // calls of program handlers in the outer pass
-    int nesting = 0;          // nested idle passes running
+    int foreignCalls = 0;  // calls of program handlers in the outer pass
+    int nesting = 0;       // nested idle passes running
     /// Stages whose sprites the program's code changed outside their frame
     /// during the current pass: their pictures are checked after their next.
     std::vector<const zyn::TZynSpriteBgr*> touched;
@@ -174,7 +174,7 @@ struct TScene {
     double nestedSeconds = 0.02;
     desk::Word position = 1;
     bool hideInPath = false;
-    int collectFrom = 0;          // CollectSprites: 0 the stage's parent, 1 the form of targetPlace, 2 none
+    int collectFrom = 0;           // CollectSprites: 0 the stage's parent, 1 the form of targetPlace, 2 none
     bool attachElsewhere = false;  // AttachToBgr: the stage of targetPlace, else that of the sprite's form
     int created = 0;
 
@@ -204,9 +204,7 @@ struct TScene {
             if (place->stage == stage) place->stage = nullptr;
         delete stage;  // owned by its form until now
     }
-    zyn::TZynSpriteBgr* TargetStage() {
-        return targetPlace < places.size() ? places[targetPlace]->stage : nullptr;
-    }
+    zyn::TZynSpriteBgr* TargetStage() { return targetPlace < places.size() ? places[targetPlace]->stage : nullptr; }
     /// The stage of the form that owns the sprite, or null.
     zyn::TZynSpriteBgr* OwnStage(const TZynSprite* s) {
         for (auto& place : places)
@@ -223,7 +221,9 @@ struct TScene {
         else if (collectFrom == 1 && targetPlace < places.size())
             from = places[targetPlace]->form.get();
         Trace("  %s CollectSprites(%s)\n", stage->Name.c_str(),
-              collectFrom == 0 ? "its parent" : from ? "another form" : "null");
+              collectFrom == 0 ? "its parent"
+              : from           ? "another form"
+                               : "null");
         TouchStage(stage);
         for (int i = 0; from && i < from->ComponentCount(); ++i)
             if (const auto* sprite = dynamic_cast<const TZynSprite*>(from->Components(i))) Touch(sprite);
@@ -370,8 +370,10 @@ void CollCollectAndDestroy(TZynSprite* other, double) {
 }
 void CollAttach(TZynSprite* other, double) { g->Attach(other); }
 constexpr std::array<zyn::TSprCollisionProc, 13> kCollisions = {
-    nullptr,          CollSwap,   CollRemove,  CollToTop,             CollThrow,  CollDestroy, CollDestroyTarget,
-    CollDestroyOwnStage, CollDestroyStage, CollNested, CollCollect, CollCollectAndDestroy, CollAttach};
+    nullptr,          CollSwap,    CollRemove,        CollToTop,
+    CollThrow,        CollDestroy, CollDestroyTarget, CollDestroyOwnStage,
+    CollDestroyStage, CollNested,  CollCollect,       CollCollectAndDestroy,
+    CollAttach};
 
 void TimeBeep(double) { desk::MessageBeep(desk::MB_ICONASTERISK); }
 void TimeShow(double) {
@@ -400,9 +402,18 @@ void TimeCollectAndDestroy(double) {
     if (g->target) g->Destroy(g->target);
 }
 void TimeAttach(double) { g->Attach(g->target); }
-constexpr std::array<zyn::TSprTimeProc, 12> kTimeProcs = {
-    nullptr,    TimeBeep,   TimeShow,    TimeThrow,   TimeDestroy,           TimeSwap,
-    TimeDestroyTargetsStage, TimeDestroyStage, TimeNested, TimeCollect, TimeCollectAndDestroy, TimeAttach};
+constexpr std::array<zyn::TSprTimeProc, 12> kTimeProcs = {nullptr,
+                                                          TimeBeep,
+                                                          TimeShow,
+                                                          TimeThrow,
+                                                          TimeDestroy,
+                                                          TimeSwap,
+                                                          TimeDestroyTargetsStage,
+                                                          TimeDestroyStage,
+                                                          TimeNested,
+                                                          TimeCollect,
+                                                          TimeCollectAndDestroy,
+                                                          TimeAttach};
 
 void ReadyDestroyStage() { g->DestroyStage(g->TargetStage()); }
 void ReadyNested() { NestedPass(); }
@@ -624,7 +635,10 @@ void Mouse(TScene&, zyn::TZynSpriteBgr& stage, FuzzedDataProvider& in) {
     const auto button = static_cast<desk::TMouseButton>(in.ConsumeIntegralInRange(0, 2));
     const TPoint p = Point(in);
     const int kind = in.ConsumeIntegralInRange(0, 2);
-    Trace("mouse %s button %d at (%d, %d)\n", kind == 0 ? "down" : kind == 1 ? "move" : "up",
+    Trace("mouse %s button %d at (%d, %d)\n",
+          kind == 0   ? "down"
+          : kind == 1 ? "move"
+                      : "up",
           static_cast<int>(button), p.x, p.y);
     if (kind == 0)
         stage.DoMouseDown(button, 0, p.x, p.y);
@@ -671,10 +685,11 @@ void ScriptValues(TScene& s, FuzzedDataProvider& in) {
     s.nestedSeconds = in.ConsumeFloatingPointInRange(-1.0, 2.0);
     s.collectFrom = in.ConsumeIntegralInRange(0, 2);
     s.attachElsewhere = in.ConsumeBool();
-    Trace("script: target %s, point (%d, %d), radius %.17g, scale %.17g, position %u, hide %d, stage of place %zu, "
-          "nested step %.17g, collect from %d, attach elsewhere %d\n",
-          Name(s.target), s.point.x, s.point.y, s.radius, s.scale, unsigned{s.position}, s.hideInPath,
-          s.targetPlace, s.nestedSeconds, s.collectFrom, s.attachElsewhere);
+    Trace(
+        "script: target %s, point (%d, %d), radius %.17g, scale %.17g, position %u, hide %d, stage of place %zu, "
+        "nested step %.17g, collect from %d, attach elsewhere %d\n",
+        Name(s.target), s.point.x, s.point.y, s.radius, s.scale, unsigned{s.position}, s.hideInPath, s.targetPlace,
+        s.nestedSeconds, s.collectFrom, s.attachElsewhere);
 }
 void NewStage(TScene& s, FuzzedDataProvider& in) {
     // On a form whose stage is gone (it collects the sprites there), or on a

@@ -62,8 +62,8 @@ TBitmap MakeBitmap(FuzzedDataProvider& in, TPixelFormat format) {
 
 int Coordinate(FuzzedDataProvider& in) {
     static constexpr std::array<int, 14> kLimits = {
-        -32768, -32767, -32769, 32767, 32768, 32766, -65535, 65535,
-        1 << 24, -(1 << 24), (1 << 24) + 1, -(1 << 24) - 1, (1 << 24) - 1, -(1 << 24) + 1};
+        -32768, -32767,  -32769,     32767,         32768,          32766,         -65535,
+        65535,  1 << 24, -(1 << 24), (1 << 24) + 1, -(1 << 24) - 1, (1 << 24) - 1, -(1 << 24) + 1};
     switch (in.ConsumeIntegralInRange(0, 7)) {
         case 0: return in.PickValueInArray(kLimits);
         case 1: return in.ConsumeIntegral<int>();
@@ -85,11 +85,18 @@ TRect Rect16(FuzzedDataProvider& in) {
 }
 
 desk::TCopyMode CopyMode(FuzzedDataProvider& in) {
-    static constexpr std::array<desk::TCopyMode, 12> kModes = {
-        desk::SRCCOPY, desk::SRCINVERT, desk::SRCAND, desk::SRCPAINT,
-        0x00330008 /* NOTSRCCOPY */, 0x00550009 /* DSTINVERT */, 0x00F00021 /* PATCOPY */,
-        0x00000042 /* BLACKNESS */, 0x00FF0062 /* WHITENESS */, 0x00C000CA /* MERGECOPY */,
-        0x00BB0226 /* MERGEPAINT */, 0x005A0049 /* PATINVERT */};
+    static constexpr std::array<desk::TCopyMode, 12> kModes = {desk::SRCCOPY,
+                                                               desk::SRCINVERT,
+                                                               desk::SRCAND,
+                                                               desk::SRCPAINT,
+                                                               0x00330008 /* NOTSRCCOPY */,
+                                                               0x00550009 /* DSTINVERT */,
+                                                               0x00F00021 /* PATCOPY */,
+                                                               0x00000042 /* BLACKNESS */,
+                                                               0x00FF0062 /* WHITENESS */,
+                                                               0x00C000CA /* MERGECOPY */,
+                                                               0x00BB0226 /* MERGEPAINT */,
+                                                               0x005A0049 /* PATINVERT */};
     if (in.ConsumeIntegralInRange(0, 5) == 0) return in.ConsumeIntegral<desk::TCopyMode>();
     return in.PickValueInArray(kModes);
 }
@@ -97,7 +104,7 @@ desk::TCopyMode CopyMode(FuzzedDataProvider& in) {
 desk::TColor Colour(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 9)) {
         case 0: return in.ConsumeIntegral<desk::TColor>();  // out of range now and then
-        case 1: return -in.ConsumeIntegralInRange(1, 21);     // a system colour
+        case 1: return -in.ConsumeIntegralInRange(1, 21);   // a system colour
         case 2: return 0x01000000 + in.ConsumeIntegralInRange(0, 255);
         default: return static_cast<desk::TColor>(in.ConsumeIntegral<std::uint32_t>() & 0x02FFFFFF);
     }
@@ -128,8 +135,7 @@ TOutcome Run(F&& f) {
     return out;
 }
 
-void Compare(const TOutcome& fast, const TOutcome& reference, const TBitmap& a, const TBitmap& b,
-             bool compareArea) {
+void Compare(const TOutcome& fast, const TOutcome& reference, const TBitmap& a, const TBitmap& b, bool compareArea) {
     // The reference resolves the brush before it clips; the core only when it
     // has pixels to write. With a brush outside the colour range the core may
     // therefore write nothing where the reference refuses.
@@ -149,8 +155,7 @@ void Compare(const TOutcome& fast, const TOutcome& reference, const TBitmap& a, 
 TRect BrushCopyReference(TBitmap& dst, const TRect& dest, const TBitmap& src, const TRect& source,
                          desk::TColor colour) {
     const std::uint32_t key = desk::NearestPixel(src.PixelFormat(), desk::ColorToRGB(colour));
-    const std::uint32_t brush =
-        desk::NearestPixel(dst.PixelFormat(), desk::ColorToRGB(dst.Canvas().Brush.Color));
+    const std::uint32_t brush = desk::NearestPixel(dst.PixelFormat(), desk::ColorToRGB(dst.Canvas().Brush.Color));
     TBitmap positions(src.Width(), src.Height(), TPixelFormat::pf32bit);
     for (int y = 0; y < src.Height(); ++y)
         for (int x = 0; x < src.Width(); ++x)
@@ -160,8 +165,7 @@ TRect BrushCopyReference(TBitmap& dst, const TRect& dest, const TBitmap& src, co
         for (int x = 0; x < dst.Width(); ++x) found.SetRawPixelChecked(x, y, 0);
     const TRect area = desk::StretchBltReference(found, dest.left, dest.top, dest.right - dest.left,
                                                  dest.bottom - dest.top, positions, source.left, source.top,
-                                                 source.right - source.left, source.bottom - source.top,
-                                                 desk::SRCCOPY);
+                                                 source.right - source.left, source.bottom - source.top, desk::SRCCOPY);
     for (int y = 0; y < dst.Height(); ++y)
         for (int x = 0; x < dst.Width(); ++x) {
             const std::uint32_t at = found.RawPixelChecked(x, y);
@@ -268,11 +272,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const TOutcome fast = Run([&] { return desk::SpriteBlt(a, dx, dy, dw, dh, mask, image); });
             const TOutcome reference = Run([&] {
                 TRect both;
-                desk::UnionRect(both,
-                                desk::StretchBltReference(b, dx, dy, dw, dh, mask, 0, 0, mask.Width(), mask.Height(),
-                                                          desk::SRCAND),
-                                desk::StretchBltReference(b, dx, dy, dw, dh, image, 0, 0, image.Width(),
-                                                          image.Height(), desk::SRCPAINT));
+                desk::UnionRect(
+                    both,
+                    desk::StretchBltReference(b, dx, dy, dw, dh, mask, 0, 0, mask.Width(), mask.Height(), desk::SRCAND),
+                    desk::StretchBltReference(b, dx, dy, dw, dh, image, 0, 0, image.Width(), image.Height(),
+                                              desk::SRCPAINT));
                 return both;
             });
             Compare(fast, reference, a, b, true);
@@ -280,8 +284,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         default: {  // BrushCopy with a key colour
             const TRect dest = Rect16(in), source = in.ConsumeBool() ? dest : Rect16(in);
-            const desk::TColor key = in.ConsumeBool() ? desk::PixelToRGB(srcA.PixelFormat(), srcA.Empty() ? 0 : srcA.RawPixelChecked(0, 0))
-                                                      : Colour(in);
+            const desk::TColor key =
+                in.ConsumeBool() ? desk::PixelToRGB(srcA.PixelFormat(), srcA.Empty() ? 0 : srcA.RawPixelChecked(0, 0))
+                                 : Colour(in);
             const TBitmap snapshot(srcB);  // the reference reads the source as it was
             const TOutcome fast = Run([&] {
                 a.Canvas().BrushCopy(dest, srcA, source, key);

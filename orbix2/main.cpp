@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX2: the sun, the Earth and a comet on their orbits, in one window.
-#include "desk/QtHost.h"
 #include "Untdemo2.h"
+#include "desk/QtHost.h"
 
 int main(int argc, char** argv) {
     desk::TQtHost host(argc, argv);

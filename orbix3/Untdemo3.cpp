@@ -165,8 +165,8 @@ void TForm1::Button3Click(desk::TObject* /*Sender*/) {
     ZynSprite4->StartTimed(-1.0);
 }
 
-void TForm1::FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
-                           desk::Integer X, desk::Integer Y) {
+void TForm1::FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
+                           desk::Integer Y) {
     ZynSpriteBgr1->ZynSpriteBgrMouseDown(Sender, Button, Shift, X, Y);
     if (ZynSpriteBgr1->BgrPickedSprite == ZynSprite5) {
         // Cleared first, so that stopping does not hide the grabbed rocket.
@@ -176,7 +176,7 @@ void TForm1::FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, des
 }
 
 ZYN_FORM_CLASS(TForm1, desk::TForm, (FormCreate, Button1Click, Button2Click, Button3Click, FormMouseDown),
-               (ZynSpriteBgr1, ZynSprite1, ZynSprite2, ZynSprite3, ZynSprite4, ZynSprite5, ZynSprite6, Label1,
-                Label2, Button1, Button2, Button3));
+               (ZynSpriteBgr1, ZynSprite1, ZynSprite2, ZynSprite3, ZynSprite4, ZynSprite5, ZynSprite6, Label1, Label2,
+                Button1, Button2, Button3));
 
 }  // namespace Untdemo3

@@ -55,8 +55,8 @@ public:
     void Button3Click(desk::TObject* Sender);
     /// The stage's OnMouseDown: the stage's own press handling, then a grabbed
     /// rocket stops its flight and stays visible.
-    void FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
-                       desk::Integer X, desk::Integer Y);
+    void FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
+                       desk::Integer Y);
 
     [[nodiscard]] const desk::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
     static const desk::TClassInfo StaticClassInfo;

@@ -74,7 +74,10 @@ TStoredComponent StoredLabel(std::string_view name, int left, int top, int width
                              std::string_view caption) {
     return {&desk::TLabel::StaticClassInfo,
             name,
-            {{"Left", Int(left)}, {"Top", Int(top)}, {"Width", Int(width)}, {"Height", Int(height)},
+            {{"Left", Int(left)},
+             {"Top", Int(top)},
+             {"Width", Int(width)},
+             {"Height", Int(height)},
              {"Caption", Text(caption)}}};
 }
 
@@ -102,23 +105,22 @@ desk::TStoredForm BuildForm1Data() {
         {"ZynSprite6", 207, 261, 32, 32, orbix3_pictures_supernova, "clBlack", 16, 16, false, 6, 6, false},
     };
 
-    desk::TStoredForm form{
-        "Form1",
-        {
-            {"Left", Int(7)},
-            {"Top", Int(103)},
-            {"Width", Int(423)},
-            {"Height", Int(521)},
-            {"Caption", Text("Orbix3")},
-            {"Font.Color", TIdent{"clWindowText"}},
-            {"Font.Height", Int(-13)},
-            {"Font.Name", Text("System")},
-            {"Font.Style", Int(0)},
-            {"PixelsPerInch", Int(96)},
-            {"TextHeight", Int(16)},
-            {"OnCreate", TIdent{"FormCreate"}},
-        },
-        {}};
+    desk::TStoredForm form{"Form1",
+                           {
+                               {"Left", Int(7)},
+                               {"Top", Int(103)},
+                               {"Width", Int(423)},
+                               {"Height", Int(521)},
+                               {"Caption", Text("Orbix3")},
+                               {"Font.Color", TIdent{"clWindowText"}},
+                               {"Font.Height", Int(-13)},
+                               {"Font.Name", Text("System")},
+                               {"Font.Style", Int(0)},
+                               {"PixelsPerInch", Int(96)},
+                               {"TextHeight", Int(16)},
+                               {"OnCreate", TIdent{"FormCreate"}},
+                           },
+                           {}};
 
     // The stage: Visible, BgrRespondToMouse and BgrSearchSprts keep their
     // stored defaults (True); AutoSize True differs from its stored default.

@@ -2,8 +2,8 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX3 in a web page: creates the form from its stored data and hands the
 // page its message loop. Host and application live as long as the page.
-#include "desk/WebHost.h"
 #include "Untdemo3.h"
+#include "desk/WebHost.h"
 
 #include "desk/Forms.h"
 

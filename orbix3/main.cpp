@@ -2,8 +2,8 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX3: start-up. Creates the form from its stored data and runs the
 // message loop until the window is closed.
-#include "desk/QtHost.h"
 #include "Untdemo3.h"
+#include "desk/QtHost.h"
 
 #include "desk/Forms.h"
 

@@ -82,9 +82,9 @@ std::vector<std::uint8_t> TAnimatedPng::Encode() const {
     if (indexed) {
         data.clear();
         for (const auto& entry : palette)
-            data.insert(data.end(), {static_cast<std::uint8_t>(entry.first >> 16),
-                                     static_cast<std::uint8_t>(entry.first >> 8),
-                                     static_cast<std::uint8_t>(entry.first)});
+            data.insert(data.end(),
+                        {static_cast<std::uint8_t>(entry.first >> 16), static_cast<std::uint8_t>(entry.first >> 8),
+                         static_cast<std::uint8_t>(entry.first)});
         Chunk(out, "PLTE", data);
     }
     data.clear();

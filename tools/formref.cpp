@@ -53,10 +53,12 @@ const TEntry kClasses[] = {
     {&desk::TImage::StaticClassInfo, "An image control: a picture at its top-left corner, centred or stretched"},
     {&desk::TLabel::StaticClassInfo, "A line of text"},
     {&desk::TButton::StaticClassInfo, "A push button"},
-    {&zyn::TZynSpriteBgr::StaticClassInfo, "The kit's stage: an image control that shows the animation "
-                                           "(named in `TFormTextOptions::Classes`)"},
-    {&zyn::TZynSprite::StaticClassInfo, "The kit's sprite, drawn by the stage of its parent "
-                                        "(named in `TFormTextOptions::Classes`)"},
+    {&zyn::TZynSpriteBgr::StaticClassInfo,
+     "The kit's stage: an image control that shows the animation "
+     "(named in `TFormTextOptions::Classes`)"},
+    {&zyn::TZynSprite::StaticClassInfo,
+     "The kit's sprite, drawn by the stage of its parent "
+     "(named in `TFormTextOptions::Classes`)"},
 };
 
 /// The probe form: owns the instances made for probing and resolves nothing
@@ -144,7 +146,8 @@ public:
         auto* control = dynamic_cast<desk::TControl*>(&Make(cls));
         if (!control) return {};
         if (control->NotifyEvent(name)) return "`void (TObject* Sender)`";
-        if (control->MouseEvent(name)) return "`void (TObject* Sender, TMouseButton, TShiftState, Integer X, Integer Y)`";
+        if (control->MouseEvent(name))
+            return "`void (TObject* Sender, TMouseButton, TShiftState, Integer X, Integer Y)`";
         if (control->MouseMoveEvent(name)) return "`void (TObject* Sender, TShiftState, Integer X, Integer Y)`";
         return {};
     }
@@ -164,7 +167,8 @@ std::string Kind(TProbe& probe, const desk::TClassInfo& cls, const desk::TPropIn
         return "event: the name of a published method of the form, " + std::string(event);
     const auto integer = [&] {
         if (!probe.Accepts(cls, prop, std::int64_t{32768})) return std::string("integer, -32768 to 32767");
-        if (!probe.Accepts(cls, prop, std::int64_t{2147483648})) return std::string("integer, -2147483648 to 2147483647");
+        if (!probe.Accepts(cls, prop, std::int64_t{2147483648}))
+            return std::string("integer, -2147483648 to 2147483647");
         return std::string("integer");
     };
     if (!prop.Read) return probe.Accepts(cls, prop, std::int64_t{0}) ? integer() : "value";
@@ -207,11 +211,11 @@ std::string Section() {
             const std::optional<desk::TPropValue> fresh = probe.ReadBack(cls, *prop);
             std::string after = fresh ? "`" + Text(*fresh) + "`" : "none";
             std::string stored = prop->Default ? "`" + Text(*prop->Default) + "`"
-                                 : fresh          ? "none: always written"
-                                                  : "none: written when set";
+                                 : fresh       ? "none: always written"
+                                               : "none: written when set";
             if (!prop->Read) after = stored = "read from a file, never written";
-            out << "| `" << prop->Name << "` | " << Kind(probe, cls, *prop, fresh) << " | " << after << " | "
-                << stored << " |\n";
+            out << "| `" << prop->Name << "` | " << Kind(probe, cls, *prop, fresh) << " | " << after << " | " << stored
+                << " |\n";
         }
     }
     out << "\n" << kEnd << "\n";

@@ -35,70 +35,62 @@ struct Maker {
 };
 
 constexpr Maker kMakers[] = {
-    {"stars", drawStars, checkStars},       {"sun", drawSun, checkSun},
-    {"comet", drawComet, checkComet},       {"earth", drawEarth, checkEarth},
-    {"reddot", drawRedDot, checkReddot},    {"rocket", drawRocket, checkRocket},
+    {"stars", drawStars, checkStars},
+    {"sun", drawSun, checkSun},
+    {"comet", drawComet, checkComet},
+    {"earth", drawEarth, checkEarth},
+    {"reddot", drawRedDot, checkReddot},
+    {"rocket", drawRocket, checkRocket},
     {"supernova", drawSupernova, checkSupernova},
 };
 
 // The rules every picture keeps, then its own.
-void checkPicture(const Maker& m, const Picture& p)
-{
+void checkPicture(const Maker& m, const Picture& p) {
     if (p.bitDepth == 8)
-        for (uint8_t v : p.px)
-            require(isBasic(v), p, "colour outside the sixteen basic colours");
+        for (uint8_t v : p.px) require(isBasic(v), p, "colour outside the sixteen basic colours");
     m.check(p);
 }
 
-const Maker* findMaker(const std::string& name)
-{
+const Maker* findMaker(const std::string& name) {
     for (const Maker& m : kMakers)
-        if (name == m.name)
-            return &m;
+        if (name == m.name) return &m;
     return nullptr;
 }
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr,
                  "usage: mkpictures OUTDIR [NAME...]\n"
                  "       mkpictures --verify DIR [NAME...]\n"
                  "names:");
-    for (const Maker& m : kMakers)
-        std::fprintf(stderr, " %s", m.name);
+    for (const Maker& m : kMakers) std::fprintf(stderr, " %s", m.name);
     std::fprintf(stderr, "\n");
     return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int arg = 1;
     bool verify = false;
     if (arg < argc && std::strcmp(argv[arg], "--verify") == 0) {
         verify = true;
         ++arg;
     }
-    if (arg >= argc)
-        return usage();
+    if (arg >= argc) return usage();
     const std::filesystem::path dir = argv[arg++];
 
     std::vector<const Maker*> chosen;
     for (; arg < argc; ++arg) {
         const Maker* m = findMaker(argv[arg]);
-        if (!m)
-            return usage();
+        if (!m) return usage();
         chosen.push_back(m);
     }
     if (chosen.empty())
-        for (const Maker& m : kMakers)
-            chosen.push_back(&m);
+        for (const Maker& m : kMakers) chosen.push_back(&m);
 
     int failures = 0;
     try {
-        if (!verify)
-            std::filesystem::create_directories(dir);
+        if (!verify) std::filesystem::create_directories(dir);
         for (const Maker* m : chosen) {
             const Picture pic = m->draw();
             checkPicture(*m, pic);
@@ -108,11 +100,9 @@ int main(int argc, char** argv)
             const std::filesystem::path path = dir / (pic.name + ".png");
             if (!verify) {
                 std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(bytes.data()),
-                          static_cast<std::streamsize>(bytes.size()));
+                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
                 out.close();
-                if (!out)
-                    throw std::runtime_error(path.string() + ": write failed");
+                if (!out) throw std::runtime_error(path.string() + ": write failed");
             }
             const std::string diff = compareWithPng(pic, readFile(path), path.string());
             if (!diff.empty()) {
@@ -126,7 +116,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mkpictures: %s\n", e.what());
         return 1;
     }
-    if (verify && failures == 0)
-        std::printf("%zu pictures match\n", chosen.size());
+    if (verify && failures == 0) std::printf("%zu pictures match\n", chosen.size());
     return failures ? 1 : 0;
 }

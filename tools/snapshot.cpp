@@ -20,9 +20,9 @@
 // --step ones. With --trace the run is also written as text, for another host
 // to replay (tests/web). Exit code 0, 1 when the program raised an error (its text is
 // printed), 2 for a wrong command line.
-#include "desk/HeadlessHost.h"
 #include "Untdemo2.h"
 #include "Untdemo3.h"
+#include "desk/HeadlessHost.h"
 #ifdef ZYN_SNAPSHOT_BALLS
 #include "Balls.h"
 #include "ExampleForms.h"
@@ -129,8 +129,7 @@ double Number(std::string_view text, std::string_view what) {
         std::size_t used = 0;
         const double v = std::stod(std::string(text), &used);
         if (used == text.size() && std::isfinite(v)) return v;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     throw EUsage("not a number for " + std::string(what) + ": " + std::string(text));
 }
 
@@ -235,7 +234,8 @@ TOptions ParseArgs(int argc, char** argv) {
             const std::string_view v = value();
             const std::size_t dash = v.find('-', v.find(',') + 1);
             if (dash == std::string_view::npos) throw EUsage("--drag takes X,Y-X,Y: " + std::string(v));
-            o.Actions.push_back({TKind::Drag, 0.0, {}, ParsePoint(v.substr(0, dash)), ParsePoint(v.substr(dash + 1)), 0.0});
+            o.Actions.push_back(
+                {TKind::Drag, 0.0, {}, ParsePoint(v.substr(0, dash)), ParsePoint(v.substr(dash + 1)), 0.0});
         } else if (arg == "--at") {
             last().At = Number(value(), arg);
         } else if (arg == "--for") {
@@ -310,11 +310,11 @@ public:
     void Step(const TStep& step) {
         if (!file_) return;
         switch (step.Kind) {
-        case TKind::Click: std::fprintf(file_, "click %s\n", step.Target.c_str()); break;
-        case TKind::Down: std::fprintf(file_, "down %d %d\n", step.Point.x, step.Point.y); break;
-        case TKind::Move: std::fprintf(file_, "move %d %d\n", step.Point.x, step.Point.y); break;
-        case TKind::Up: std::fprintf(file_, "up %d %d\n", step.Point.x, step.Point.y); break;
-        case TKind::Drag: break;
+            case TKind::Click: std::fprintf(file_, "click %s\n", step.Target.c_str()); break;
+            case TKind::Down: std::fprintf(file_, "down %d %d\n", step.Point.x, step.Point.y); break;
+            case TKind::Move: std::fprintf(file_, "move %d %d\n", step.Point.x, step.Point.y); break;
+            case TKind::Up: std::fprintf(file_, "up %d %d\n", step.Point.x, step.Point.y); break;
+            case TKind::Drag: break;
         }
     }
     /// The sounds played since the last call.
@@ -331,16 +331,16 @@ private:
 void Apply(desk::THeadlessHost& host, desk::TForm& form, zyn::TZynSpriteBgr& stage, const TStep& step) {
     const desk::TPoint p = step.Point;
     switch (step.Kind) {
-    case TKind::Click: {
-        auto* control = dynamic_cast<desk::TControl*>(form.FindComponent(step.Target));
-        if (!control) throw EUsage("the form has no control " + step.Target);
-        host.Click(*control);
-        break;
-    }
-    case TKind::Down: host.MouseDown(stage, desk::TMouseButton::mbLeft, p.x, p.y); break;
-    case TKind::Move: host.MouseMove(stage, p.x, p.y); break;
-    case TKind::Up: host.MouseUp(stage, desk::TMouseButton::mbLeft, p.x, p.y); break;
-    case TKind::Drag: break;  // already split into its steps
+        case TKind::Click: {
+            auto* control = dynamic_cast<desk::TControl*>(form.FindComponent(step.Target));
+            if (!control) throw EUsage("the form has no control " + step.Target);
+            host.Click(*control);
+            break;
+        }
+        case TKind::Down: host.MouseDown(stage, desk::TMouseButton::mbLeft, p.x, p.y); break;
+        case TKind::Move: host.MouseMove(stage, p.x, p.y); break;
+        case TKind::Up: host.MouseUp(stage, desk::TMouseButton::mbLeft, p.x, p.y); break;
+        case TKind::Drag: break;  // already split into its steps
     }
 }
 
@@ -358,8 +358,10 @@ std::vector<TFrameTime> FrameTimes(const TOptions& o) {
     for (long long k = 0; k <= frames; ++k)
         times.push_back({std::min(static_cast<double>(k) * o.StepSeconds, o.Seconds), false});
     if (!o.Apng.empty()) {
-        const long long pictures = static_cast<long long>(std::floor((o.Seconds - o.FromSeconds) / o.EverySeconds + 1e-9));
-        for (long long k = 0; k <= pictures; ++k) times.push_back({o.FromSeconds + static_cast<double>(k) * o.EverySeconds, true});
+        const long long pictures =
+            static_cast<long long>(std::floor((o.Seconds - o.FromSeconds) / o.EverySeconds + 1e-9));
+        for (long long k = 0; k <= pictures; ++k)
+            times.push_back({o.FromSeconds + static_cast<double>(k) * o.EverySeconds, true});
     }
     std::stable_sort(times.begin(), times.end(),
                      [](const TFrameTime& a, const TFrameTime& b) { return a.Seconds < b.Seconds; });

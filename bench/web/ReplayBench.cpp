@@ -5,9 +5,9 @@
 // page's frame-time figure (bench/web/run.sh):
 //     zyn_bench_replay orbix3 TRACE [first-timed-pass]
 // prints the passes timed and their mean in nanoseconds.
-#include "desk/HeadlessHost.h"
 #include "Untdemo2.h"
 #include "Untdemo3.h"
+#include "desk/HeadlessHost.h"
 
 #include "desk/Forms.h"
 
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     }
     const TClock::time_point t1 = TClock::now();
     const long timed = passes - first;
-    const double ns = timed > 0 ? std::chrono::duration<double, std::nano>(t1 - t0).count() / static_cast<double>(timed) : 0;
+    const double ns =
+        timed > 0 ? std::chrono::duration<double, std::nano>(t1 - t0).count() / static_cast<double>(timed) : 0;
     std::printf("%ld %.1f\n", timed, ns);
     return host.Errors().empty() ? 0 : 1;
 }

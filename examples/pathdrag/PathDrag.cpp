@@ -63,11 +63,11 @@ public:
     zyn::TZynSprite* Bead = nullptr;
 
     // The stage's mouse events, in its client coordinates.
-    void StageMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
-                        desk::Integer X, desk::Integer Y);
+    void StageMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
+                        desk::Integer Y);
     void StageMouseMove(desk::TObject* Sender, desk::TShiftState Shift, desk::Integer X, desk::Integer Y);
-    void StageMouseUp(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
-                      desk::Integer X, desk::Integer Y);
+    void StageMouseUp(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
+                      desk::Integer Y);
 };
 
 TForm1* Form1 = nullptr;
@@ -126,8 +126,7 @@ void TForm1::StageMouseMove(desk::TObject*, desk::TShiftState, desk::Integer X, 
     Where.Angle = std::atan2(double(Y - kCentreY) / kRadiusY, double(X - kCentreX) / kRadiusX);
 }
 
-void TForm1::StageMouseUp(desk::TObject*, desk::TMouseButton Button, desk::TShiftState, desk::Integer,
-                          desk::Integer) {
+void TForm1::StageMouseUp(desk::TObject*, desk::TMouseButton Button, desk::TShiftState, desk::Integer, desk::Integer) {
     if (Button != desk::TMouseButton::mbLeft || !Where.Held) return;
     Where.Held = false;
     Where.Since = desk::Time();

@@ -46,7 +46,7 @@ TEST_F(TwoStagesTest, BothStagesAnimateFromTheSameIdlePasses) {
     EXPECT_EQ(form.Ball->SprPos, desk::Point(100, 20));
     EXPECT_EQ(At(*form.LeftStage, form.Ball->SprPos), desk::clYellow);
     EXPECT_EQ(At(*form.LeftStage, desk::Point(100, 160)), desk::clMaroon);  // where it started
-    host.RunFor(1.9, 0.02);  // half-way round: left of the planet
+    host.RunFor(1.9, 0.02);                                                 // half-way round: left of the planet
     EXPECT_EQ(form.Moon->SprPos, desk::Point(30, 90));
     EXPECT_EQ(At(*form.RightStage, form.Moon->SprPos), desk::clSilver);
     EXPECT_EQ(At(*form.RightStage, desk::Point(100, 90)), desk::clAqua);

@@ -40,10 +40,8 @@ private:
 
 // The stage's own mouse handlers, bound to one stage.
 desk::TMouseEvent DownHandler(TZynSpriteBgr& stage) {
-    return [&stage](desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
-                    desk::Integer X, desk::Integer Y) {
-        stage.ZynSpriteBgrMouseDown(Sender, Button, Shift, X, Y);
-    };
+    return [&stage](desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
+                    desk::Integer Y) { stage.ZynSpriteBgrMouseDown(Sender, Button, Shift, X, Y); };
 }
 desk::TMouseMoveEvent MoveHandler(TZynSpriteBgr& stage) {
     return [&stage](desk::TObject* Sender, desk::TShiftState Shift, desk::Integer X, desk::Integer Y) {
@@ -51,10 +49,8 @@ desk::TMouseMoveEvent MoveHandler(TZynSpriteBgr& stage) {
     };
 }
 desk::TMouseEvent UpHandler(TZynSpriteBgr& stage) {
-    return [&stage](desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
-                    desk::Integer X, desk::Integer Y) {
-        stage.ZynSpriteBgrMouseUp(Sender, Button, Shift, X, Y);
-    };
+    return [&stage](desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
+                    desk::Integer Y) { stage.ZynSpriteBgrMouseUp(Sender, Button, Shift, X, Y); };
 }
 
 bool HasImage(const TBitmap* b) { return b && !b->Empty(); }
@@ -195,8 +191,8 @@ void TZynSpriteBgr::CollectSprites(TComponent* Container) {
         ++BgrSpriteCount.Ref();
         BgrSprites.Entry(BgrSpriteCount) = sprite;
         FreeNotification(sprite);
-        const auto known = std::find_if(watched_.begin(), watched_.end(),
-                                        [sprite](const TWatch& w) { return w.Sprite == sprite; });
+        const auto known =
+            std::find_if(watched_.begin(), watched_.end(), [sprite](const TWatch& w) { return w.Sprite == sprite; });
         if (known == watched_.end()) watched_.push_back({sprite, sprite});
         sprite->AttachToBgr(this);
         sprite->SprIndex = BgrSpriteCount;
@@ -385,8 +381,7 @@ void TZynSpriteBgr::MeasureRate(double Now) {
     const long double seconds = desk::DaysToSeconds(static_cast<long double>(Now) - BgrRateStart);
     if (BgrFrameCount < 100) {
         ++BgrFrameCount.Ref();
-        if (BgrFrameCount >= 10 && seconds > 1.0L)
-            BgrFramesPerSec = static_cast<double>(BgrFrameCount / seconds);
+        if (BgrFrameCount >= 10 && seconds > 1.0L) BgrFramesPerSec = static_cast<double>(BgrFrameCount / seconds);
     } else if (seconds > 1.0L) {
         BgrFramesPerSec = static_cast<double>((BgrFrameCount + rateOverflow_) / seconds);
         BgrRateStart = Now;
@@ -497,9 +492,7 @@ void TZynSpriteBgr::PresentRects(const desk::TSprRectPair& Rects) {
     if (RectNonZero(newRect)) visible.CopyRect(newRect, BgrWorkBitmap->Canvas(), newRect);
 }
 
-bool TZynSpriteBgr::RectNonZero(const TRect& R) {
-    return R.left != 0 || R.top != 0 || R.right != 0 || R.bottom != 0;
-}
+bool TZynSpriteBgr::RectNonZero(const TRect& R) { return R.left != 0 || R.top != 0 || R.right != 0 || R.bottom != 0; }
 
 bool TZynSpriteBgr::PointInRect(TPoint P, const TRect& R) {
     const auto between = [](int v, int a, int b) { return a < b ? a <= v && v <= b : b <= v && v <= a; };
@@ -540,8 +533,7 @@ void TZynSpriteBgr::CollisionPass(double T) {
         bool stop = false;
         if (TZynSprite* self = BgrSprites[i]; self && self->SprColliding) {
             // A sprite that its path function destroys touches no border.
-            if (self->SprOnBorder && self->TouchesBorder(T) && !ended() && self->SprOnBorder)
-                self->SprOnBorder(T);
+            if (self->SprOnBorder && self->TouchesBorder(T) && !ended() && self->SprOnBorder) self->SprOnBorder(T);
             if (ended()) return;
             for (int j = i - 1; j >= 1; --j) {
                 TZynSprite* s = BgrSprites[i];
@@ -573,8 +565,7 @@ void TZynSpriteBgr::CollisionPass(double T) {
         if (stop) return;
         if (i == 2) {
             TZynSprite* first = BgrSprites[1];
-            if (!marks[1] && first && first->SprColliding && first->SprOnNoCollision)
-                first->SprOnNoCollision(T);
+            if (!marks[1] && first && first->SprColliding && first->SprOnNoCollision) first->SprOnNoCollision(T);
         }
     }
 }
@@ -583,8 +574,7 @@ void TZynSpriteBgr::CollisionPass(double T) {
 // Mouse picking and dragging
 
 void TZynSpriteBgr::ZynSpriteBgrMouseDown(desk::TObject* /*Sender*/, desk::TMouseButton Button,
-                                          desk::TShiftState /*Shift*/, desk::Integer X,
-                                          desk::Integer Y) {
+                                          desk::TShiftState /*Shift*/, desk::Integer X, desk::Integer Y) {
     if (BgrSpriteCount == 0 || !BgrRespondToMouse || Button != desk::TMouseButton::mbLeft) return;
     const TPoint p{X, Y};
     for (int i = BgrSpriteCount; i >= 1; --i) {
@@ -608,15 +598,14 @@ void TZynSpriteBgr::ZynSpriteBgrMouseDown(desk::TObject* /*Sender*/, desk::TMous
     }
 }
 
-void TZynSpriteBgr::ZynSpriteBgrMouseMove(desk::TObject* /*Sender*/, desk::TShiftState /*Shift*/,
-                                          desk::Integer X, desk::Integer Y) {
+void TZynSpriteBgr::ZynSpriteBgrMouseMove(desk::TObject* /*Sender*/, desk::TShiftState /*Shift*/, desk::Integer X,
+                                          desk::Integer Y) {
     if (!BgrDragging || !BgrDragSprite) return;
     BgrDragSprite->DragTo({desk::Sub16(X, BgrGrabOffset->x), desk::Sub16(Y, BgrGrabOffset->y)});
 }
 
 void TZynSpriteBgr::ZynSpriteBgrMouseUp(desk::TObject* /*Sender*/, desk::TMouseButton Button,
-                                        desk::TShiftState /*Shift*/, desk::Integer /*X*/,
-                                        desk::Integer /*Y*/) {
+                                        desk::TShiftState /*Shift*/, desk::Integer /*X*/, desk::Integer /*Y*/) {
     if (Button != desk::TMouseButton::mbLeft || !BgrPicking) return;
     BgrPickedSprite = nullptr;
     BgrPickedIndex = 0;
@@ -635,9 +624,9 @@ void TZynSpriteBgr::ZynSpriteBgrMouseUp(desk::TObject* /*Sender*/, desk::TMouseB
 
 namespace {
 
+using desk::InheritedProp;
 using desk::TPropValue;
 using desk::TReader;
-using desk::InheritedProp;
 
 TZynSpriteBgr& Stage(TComponent& c) { return static_cast<TZynSpriteBgr&>(c); }
 

@@ -4,8 +4,8 @@
 // motion and geometry tests.
 #include "zyn/ZynSprt.h"
 
-#include "zyn/ZynSpBg.h"
 #include "desk/Properties.h"
+#include "zyn/ZynSpBg.h"
 
 #include "desk/Forms.h"
 
@@ -371,9 +371,8 @@ void TZynSprite::Advance(double T) {
         SprMoved = false;
         // A rebuild of the pictures between frames moves SprDrawRect away from
         // the drawn place; such a sprite is re-placed like a moved one.
-        const bool unchanged = SprOnStage && Add16(Left(), SprRefX) == p.x &&
-                               Add16(Top(), SprRefY) == p.y && !SprGeometryChanged &&
-                               SprDrawRect == drawnRect_;
+        const bool unchanged = SprOnStage && Add16(Left(), SprRefX) == p.x && Add16(Top(), SprRefY) == p.y &&
+                               !SprGeometryChanged && SprDrawRect == drawnRect_;
         if (!unchanged) {
             PlaceBounds(p);
             SprGeometryChanged = false;
@@ -480,19 +479,17 @@ bool TZynSprite::CollidesWith(TZynSprite* Other, double T) {
     const TPoint b = Other->PosAt(T);
     if (!thisAlive || !otherAlive) return false;
     const Integer dx = Sub16(a.x, b.x);
-    if (Reach(SprRadiusX, SprScaleX) + Reach(Other->SprRadiusX, Other->SprScaleX) <
-        desk::Check16(std::abs(dx)))
+    if (Reach(SprRadiusX, SprScaleX) + Reach(Other->SprRadiusX, Other->SprScaleX) < desk::Check16(std::abs(dx)))
         return false;
     const Integer dy = Sub16(a.y, b.y);
-    if (Reach(SprRadiusY, SprScaleY) + Reach(Other->SprRadiusY, Other->SprScaleY) <
-        desk::Check16(std::abs(dy)))
+    if (Reach(SprRadiusY, SprScaleY) + Reach(Other->SprRadiusY, Other->SprScaleY) < desk::Check16(std::abs(dy)))
         return false;
     if (SprRadiusX < 0 && Other->SprRadiusX < 0) return true;
     const double d = std::sqrt(double(dx) * dx + double(dy) * dy + 0.000001);
     const double theta = dx == 0 ? 0.0 : std::atan(std::fabs(double(dy) / dx));
     const double mine = ReachToward(Reach(SprRadiusX, SprScaleX), Reach(SprRadiusY, SprScaleY), theta);
-    const double other = ReachToward(Reach(Other->SprRadiusX, Other->SprScaleX),
-                                     Reach(Other->SprRadiusY, Other->SprScaleY), theta);
+    const double other =
+        ReachToward(Reach(Other->SprRadiusX, Other->SprScaleX), Reach(Other->SprRadiusY, Other->SprScaleY), theta);
     return mine + other > d;
 }
 
@@ -505,8 +502,7 @@ bool TZynSprite::TouchesBorder(double T) {
     if (!SprBgr) return false;
     const double rx = Reach(SprRadiusX, SprScaleX);
     const double ry = Reach(SprRadiusY, SprScaleY);
-    return p.x - rx <= 0 || p.x + rx >= SprBgr->ClientWidth() || p.y - ry <= 0 ||
-           p.y + ry >= SprBgr->ClientHeight();
+    return p.x - rx <= 0 || p.x + rx >= SprBgr->ClientWidth() || p.y - ry <= 0 || p.y + ry >= SprBgr->ClientHeight();
 }
 
 // ---------------------------------------------------------------------------
@@ -514,12 +510,12 @@ bool TZynSprite::TouchesBorder(double T) {
 
 namespace {
 
-using desk::TComponent;
-using desk::TPropValue;
-using desk::TReader;
 using desk::FieldProp;
 using desk::InheritedProp;
 using desk::SetterProp;
+using desk::TComponent;
+using desk::TPropValue;
+using desk::TReader;
 
 TZynSprite& Sprite(TComponent& c) { return static_cast<TZynSprite&>(c); }
 
@@ -550,7 +546,6 @@ std::optional<TPropValue> StoredPicture(const TComponent& c, desk::TWriter& writ
     if (picture.Empty()) return std::nullopt;
     return TPropValue{desk::TPictureData{writer.Keep(picture.SaveToPngMemory())}};
 }
-
 
 // Form data creates sprites owned by the form, which frees them.
 TComponent* CreateSprite(TComponent* owner) { return new TZynSprite(owner); }

@@ -12,8 +12,8 @@
 //   QtWidgets.cpp  the widget classes below
 #pragma once
 
-#include "desk/QtHost.h"
 #include "QtSound.h"
+#include "desk/QtHost.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -240,21 +240,21 @@ private:
     TApplication* app_ = nullptr;
     QEventLoop* loop_ = nullptr;
     bool running_ = false;
-    bool waiting_ = false;   // Done stayed true: no idle calls until an event
-    int idleDepth_ = 0;      // idle calls in progress (2: one inside a modal loop)
-    int suspended_ = 0;      // error boxes open
-    int depth_ = 0;          // dispatches in progress
+    bool waiting_ = false;  // Done stayed true: no idle calls until an event
+    int idleDepth_ = 0;     // idle calls in progress (2: one inside a modal loop)
+    int suspended_ = 0;     // error boxes open
+    int depth_ = 0;         // dispatches in progress
 
     // Pacing
     TFramePacing pacing_ = TFramePacing::Continuous;
-    bool paced_ = false;              // the last pass was paced: nextPass_ holds
-    TClock::time_point nextPass_{};   // when the next paced pass is due
+    bool paced_ = false;             // the last pass was paced: nextPass_ holds
+    TClock::time_point nextPass_{};  // when the next paced pass is due
 
     // Painting
-    bool syncBackingStore_ = false;   // X11: SyncBackingStore is wanted
-    bool syncAtRepaint_ = false;      // in a pass, before its first repaint request
-    QPointer<QWidget> lastPainted_;   // the image widget painted last, and
-    QPoint lastPaintedAt_;            // a point of the area it painted
+    bool syncBackingStore_ = false;  // X11: SyncBackingStore is wanted
+    bool syncAtRepaint_ = false;     // in a pass, before its first repaint request
+    QPointer<QWidget> lastPainted_;  // the image widget painted last, and
+    QPoint lastPaintedAt_;           // a point of the area it painted
 
     // Windows and widgets
     bool flushScheduled_ = false;

@@ -16,9 +16,7 @@ namespace desk::qt {
 
 namespace {
 
-int Clamp16(double v) {
-    return static_cast<int>(std::clamp(std::floor(v), double{INT16_MIN}, double{INT16_MAX}));
-}
+int Clamp16(double v) { return static_cast<int>(std::clamp(std::floor(v), double{INT16_MIN}, double{INT16_MAX})); }
 
 std::optional<TMouseButton> MapButton(Qt::MouseButton b) {
     switch (b) {

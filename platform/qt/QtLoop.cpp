@@ -138,8 +138,7 @@ void THostCore::IdleTick() {
 }
 
 void THostCore::ArmNested() {
-    if (idleDepth_ == 1 && running_ && !waiting_ && suspended_ == 0 && !nestedTimer_.isActive())
-        nestedTimer_.start();
+    if (idleDepth_ == 1 && running_ && !waiting_ && suspended_ == 0 && !nestedTimer_.isActive()) nestedTimer_.start();
 }
 
 void THostCore::SetWaiting(bool waiting) {

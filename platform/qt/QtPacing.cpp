@@ -29,9 +29,10 @@ TFramePacing PacingFromEnvironment() {
     const QByteArray value = qgetenv("ZYN_FRAME_PACING");
     if (value.isEmpty()) return TFramePacing::Continuous;
     if (value == "display") return TFramePacing::Display;
-    qWarning("ZYN_FRAME_PACING=%s is not a known frame pacing; the one value is \"display\" (idle passes "
-             "paced to the screen's refresh). Idle passes run continuously.",
-             value.constData());
+    qWarning(
+        "ZYN_FRAME_PACING=%s is not a known frame pacing; the one value is \"display\" (idle passes "
+        "paced to the screen's refresh). Idle passes run continuously.",
+        value.constData());
     return TFramePacing::Continuous;
 }
 

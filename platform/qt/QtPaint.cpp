@@ -82,8 +82,7 @@ const QImage& TImageWidget::Frame(const TBitmap& bitmap) {
         // RGB32 ignores the top byte, so the pixels paint opaque as stored.
         const QImage::Format format =
             frameFormat_ == TPixelFormat::pf32bit ? QImage::Format_RGB32 : QImage::Format_RGB16;
-        frame_ = QImage(reinterpret_cast<const uchar*>(frameBits_), frameWidth_, frameHeight_,
-                        bitmap.Stride(), format);
+        frame_ = QImage(reinterpret_cast<const uchar*>(frameBits_), frameWidth_, frameHeight_, bitmap.Stride(), format);
     }
     return frame_;
 }

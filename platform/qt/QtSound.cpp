@@ -93,8 +93,8 @@ void TSoundPlayer::Work() {
         // Asynchronous: returns once the sound has been handed over. Failures
         // (no device, no theme file) leave the program silent.
         if (context)
-            ca_context_play(context.get(), 0, CA_PROP_EVENT_ID, SoundEventId(type),
-                            CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
+            ca_context_play(context.get(), 0, CA_PROP_EVENT_ID, SoundEventId(type), CA_PROP_CANBERRA_CACHE_CONTROL,
+                            "permanent", nullptr);
         lock.lock();
     }
 }

@@ -27,8 +27,7 @@ QString LabelText(const std::string& caption) {
 
 // ---------------------------------------------------------------------------
 
-TFormWidget::TFormWidget(THostCore& core, TForm& form)
-    : TLinkedWidget(core, form, TWidgetKind::Form, nullptr) {}
+TFormWidget::TFormWidget(THostCore& core, TForm& form) : TLinkedWidget(core, form, TWidgetKind::Form, nullptr) {}
 
 void TFormWidget::closeEvent(QCloseEvent* e) { core_.CloseRequested(*this, *e); }
 

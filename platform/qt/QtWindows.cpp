@@ -42,8 +42,7 @@ void Place(const TControl& control, QWidget& w) {
 
 void ApplyFont(const TForm& form, QWidget& w) {
     QFont font = QApplication::font();
-    if (!form.Font.Name.empty() && form.Font.Name != "System")
-        font.setFamily(QString::fromStdString(form.Font.Name));
+    if (!form.Font.Name.empty() && form.Font.Name != "System") font.setFamily(QString::fromStdString(form.Font.Name));
     if (form.Font.Height != 0) font.setPixelSize(std::abs(form.Font.Height));
     // Style bits in the desktop's order: bold, italic, underline, strike-out.
     font.setBold((form.Font.Style & 1) != 0);
@@ -119,8 +118,7 @@ void THostCore::RealiseChildren(TWinControl& parent, QWidget& parentWidget) {
         if (WidgetOf(child)) continue;
         QWidget* w = CreateWidget(child, parentWidget);
         child.HostLink = LinkFor(w);
-        if (auto* win = dynamic_cast<TWinControl*>(&child); w != nullptr && win != nullptr)
-            RealiseChildren(*win, *w);
+        if (auto* win = dynamic_cast<TWinControl*>(&child); w != nullptr && win != nullptr) RealiseChildren(*win, *w);
     }
     // Windowed controls stay above windowless ones, as on the desktop.
     for (int i = 0; i < parent.ControlCount(); ++i)
@@ -175,7 +173,8 @@ void THostCore::Queue(TControl& control) {
     if (flushScheduled_) return;
     flushScheduled_ = true;
     // Later, when the control's construction is complete.
-    QMetaObject::invokeMethod(&anchor_, [this] { FlushPending(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor_, [this] { FlushPending(); }, Qt::QueuedConnection);
 }
 
 void THostCore::FlushPending() {

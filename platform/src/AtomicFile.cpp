@@ -7,13 +7,13 @@
 #include "desk/FormFile.h"
 #include "desk/Testing.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -192,8 +192,10 @@ bool ReadSmallFile(const std::filesystem::path& path, std::size_t limit, std::ve
         while (ok && got < out.size()) {
             const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else got += static_cast<std::size_t>(n);
+            if (n <= 0)
+                ok = false;
+            else
+                got += static_cast<std::size_t>(n);
         }
         // A file that grew meanwhile is not the one that was measured.
         std::uint8_t extra = 0;

@@ -6,8 +6,8 @@
 
 #include "desk/Graphics.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <fstream>
 
@@ -67,8 +67,8 @@ std::optional<TDeclaredSize> DeclaredSize(std::span<const std::uint8_t> data) {
     // 16-bit sides, the later ones signed 32-bit sides.
     const auto u16 = [&](std::size_t i) { return static_cast<long long>(byte(i) | (byte(i + 1) << 8)); };
     const auto s32 = [&](std::size_t i) {
-        return static_cast<long long>(static_cast<std::int32_t>(byte(i) | (byte(i + 1) << 8) | (byte(i + 2) << 16) |
-                                                                (byte(i + 3) << 24)));
+        return static_cast<long long>(
+            static_cast<std::int32_t>(byte(i) | (byte(i + 1) << 8) | (byte(i + 2) << 16) | (byte(i + 3) << 24)));
     };
     if (data.size() >= 26 && LooksLikeBmp(data)) {
         if (u16(14) == 12 && byte(16) == 0 && byte(17) == 0) return TDeclaredSize{u16(18), u16(20)};
@@ -182,7 +182,8 @@ void TBitmap::LoadFromMemory(std::span<const std::uint8_t> data) {
     const std::uint8_t* rgb = image.rgb.data();
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x, rgb += 3)
-            decoded.SetRawPixelUnchecked(x, y, NearestPixel(format, static_cast<TColor>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16))));
+            decoded.SetRawPixelUnchecked(
+                x, y, NearestPixel(format, static_cast<TColor>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16))));
     Written();
     pixels_.swap(decoded.pixels_);
     width_ = image.width;

@@ -11,8 +11,8 @@
 #include <stb_image.h>
 
 #include <cstdlib>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -25,9 +25,7 @@ constexpr std::size_t kFileHeaderSize = 14;
 std::uint32_t U16(std::span<const std::uint8_t> d, std::size_t at) {
     return std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8);
 }
-std::uint32_t U32(std::span<const std::uint8_t> d, std::size_t at) {
-    return U16(d, at) | (U16(d, at + 2) << 16);
-}
+std::uint32_t U32(std::span<const std::uint8_t> d, std::size_t at) { return U16(d, at) | (U16(d, at + 2) << 16); }
 
 [[noreturn]] void Damaged(const std::string& why) { throw EInvalidGraphic("Damaged BMP data: " + why); }
 
@@ -73,9 +71,7 @@ struct StbFree {
 
 }  // namespace
 
-bool LooksLikeBmp(std::span<const std::uint8_t> data) {
-    return data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
-}
+bool LooksLikeBmp(std::span<const std::uint8_t> data) { return data.size() >= 2 && data[0] == 'B' && data[1] == 'M'; }
 
 RgbImage DecodeBmp(std::span<const std::uint8_t> data) {
     CheckHeader(data);

@@ -40,9 +40,9 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& src, const TRect& sourc
 void TCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor color) {
     const std::uint32_t key = NearestPixel(bitmap.PixelFormat(), ColorToRGB(color));
     const std::uint32_t brush = NearestPixel(owner_->PixelFormat(), ColorToRGB(Brush.Color));
-    Changed(detail::BrushBlt(*owner_, dest.left, dest.top, Extent(dest.left, dest.right),
-                             Extent(dest.top, dest.bottom), bitmap, source.left, source.top,
-                             Extent(source.left, source.right), Extent(source.top, source.bottom), key, brush));
+    Changed(detail::BrushBlt(*owner_, dest.left, dest.top, Extent(dest.left, dest.right), Extent(dest.top, dest.bottom),
+                             bitmap, source.left, source.top, Extent(source.left, source.right),
+                             Extent(source.top, source.bottom), key, brush));
 }
 
 void TCanvas::FillRect(const TRect& rect) {

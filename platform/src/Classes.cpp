@@ -15,7 +15,6 @@ namespace desk {
 
 namespace {
 
-
 template <class Entry>
 const Entry* FindIn(const TClassInfo* cls, std::span<const Entry> TClassInfo::*table, std::string_view name) {
     for (; cls; cls = cls->Parent)
@@ -27,12 +26,9 @@ const Entry* FindIn(const TClassInfo* cls, std::span<const Entry> TClassInfo::*t
 void Erase(std::vector<TComponent*>& list, TComponent* c) { detail::EraseFromBack(list, c); }
 
 // The kinds of stored value, in TPropValue's order, as error messages name them.
-constexpr std::string_view kValueKinds[] = {"True or False",
-                                            "an integer",
-                                            "a real number",
-                                            "a string in single quotes",
-                                            "an identifier",
-                                            "a picture (picture 'FILE')",
+constexpr std::string_view kValueKinds[] = {"True or False",    "an integer",
+                                            "a real number",    "a string in single quotes",
+                                            "an identifier",    "a picture (picture 'FILE')",
                                             "a set in brackets"};
 static_assert(std::size(kValueKinds) == std::variant_size_v<TPropValue>);
 
@@ -149,9 +145,7 @@ const TPropInfo* TClassInfo::FindProp(std::string_view name) const { return Find
 const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
     return FindIn(this, &TClassInfo::Methods, name);
 }
-const TFieldInfo* TClassInfo::FindField(std::string_view name) const {
-    return FindIn(this, &TClassInfo::Fields, name);
-}
+const TFieldInfo* TClassInfo::FindField(std::string_view name) const { return FindIn(this, &TClassInfo::Fields, name); }
 
 bool TClassInfo::InheritsFrom(const TClassInfo& base) const {
     for (const TClassInfo* c = this; c; c = c->Parent)
@@ -302,8 +296,8 @@ void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm&
     for (const TStoredComponent& stored : data.Components) {
         at = {&stored, nullptr};
         if (!stored.Class || !stored.Class->Create)
-            throw EInvalidOperation("Class " + std::string(stored.Class ? stored.Class->Name : "(none)") +
-                                    " of " + std::string(stored.Name) + " cannot be created from form data");
+            throw EInvalidOperation("Class " + std::string(stored.Class ? stored.Class->Name : "(none)") + " of " +
+                                    std::string(stored.Name) + " cannot be created from form data");
         TComponent* component = stored.Class->Create(&root);
         if (auto* control = dynamic_cast<TControl*>(component)) control->SetParent(&root);
         component->Name = std::string(stored.Name);

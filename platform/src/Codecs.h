@@ -47,9 +47,9 @@ struct TDeclaredSize {
 struct IndexedImage {
     int width = 0;
     int height = 0;
-    int bitDepth = 8;                                 ///< 1, 2, 4 or 8
-    std::vector<std::uint8_t> palette;                ///< R, G, B per entry
-    std::vector<std::uint8_t> index;                  ///< width * height entries
+    int bitDepth = 8;                   ///< 1, 2, 4 or 8
+    std::vector<std::uint8_t> palette;  ///< R, G, B per entry
+    std::vector<std::uint8_t> index;    ///< width * height entries
 };
 /// A palettised PNG file image of `image`, compressed at the highest level;
 /// EInvalidOperation where no such encoder is built in (the web build).

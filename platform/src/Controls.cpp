@@ -133,8 +133,7 @@ const TPropInfo kFormProps[] = {
      [](const TComponent& c, TWriter&) { return ColorValue(As<TForm>(c).Font.Color); }},
     NestedFieldProp<&TForm::Font, &TFont::Height, "Font.Height">(),
     NestedFieldProp<&TForm::Font, &TFont::Name, "Font.Name">(),
-    {"Font.Style",
-     [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).Font.Style = StoredFontStyle(v); },
+    {"Font.Style", [](TComponent& c, const TPropValue& v, TReader&) { As<TForm>(c).Font.Style = StoredFontStyle(v); },
      [](const TComponent& c, TWriter& w) { return FontStyleValue(As<TForm>(c).Font.Style, w); }},
     FieldProp<&TForm::PixelsPerInch, "PixelsPerInch">(),
     FieldProp<&TForm::TextHeight, "TextHeight">(),
@@ -160,13 +159,12 @@ void BindEvent(TComponent& target, const TPropValue& value, TReader& reader, std
                                 "; it publishes " + (published.empty() ? std::string("none") : published));
     }
     if (!info->Bind(reader.Root, target, event))
-        throw EInvalidOperation("Method " + std::string(method) + " does not fit event " + std::string(event) +
-                                " of " + target.Name);
+        throw EInvalidOperation("Method " + std::string(method) + " does not fit event " + std::string(event) + " of " +
+                                target.Name);
 }
 
 std::optional<TPropValue> EventValue(const TComponent& target, TWriter& writer, std::string_view event) {
-    for (const TClassInfo* cls = writer.RootClass ? writer.RootClass : &writer.Root.ClassInfo(); cls;
-         cls = cls->Parent)
+    for (const TClassInfo* cls = writer.RootClass ? writer.RootClass : &writer.Root.ClassInfo(); cls; cls = cls->Parent)
         for (const TMethodInfo& m : cls->Methods)
             if (m.IsBound && m.IsBound(writer.Root, target, event)) return TPropValue{TIdent{m.Name}};
     return std::nullopt;

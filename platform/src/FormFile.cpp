@@ -8,8 +8,8 @@
 #include "Codecs.h"
 #include "FileRead.h"
 
-#include "desk/Controls.h"
 #include "ShortestReal.h"
+#include "desk/Controls.h"
 #include "desk/Testing.h"
 
 #include <algorithm>
@@ -76,7 +76,9 @@ public:
         if (text_.starts_with("\xEF\xBB\xBF")) i_ = 3;
     }
 
-    [[noreturn]] void Fail(TPos at, const std::string& reason) const { throw EFormError(file_, at.Line, at.Column, reason); }
+    [[noreturn]] void Fail(TPos at, const std::string& reason) const {
+        throw EFormError(file_, at.Line, at.Column, reason);
+    }
 
     TToken Next() {
         SkipBlanks();
@@ -204,20 +206,20 @@ private:
             Step();
             const char e = i_ < text_.size() ? text_[i_] : '\0';
             switch (e) {
-            case '\'': t.Str += '\''; break;
-            case '\\': t.Str += '\\'; break;
-            case 'n': t.Str += '\n'; break;
-            case 't': t.Str += '\t'; break;
-            case 'x': {
-                const int hi = i_ + 1 < text_.size() ? HexDigit(text_[i_ + 1]) : -1;
-                const int lo = i_ + 2 < text_.size() ? HexDigit(text_[i_ + 2]) : -1;
-                if (hi < 0 || lo < 0) Fail(escape, "\\x takes two hexadecimal digits");
-                t.Str += static_cast<char>(hi * 16 + lo);
-                Step();
-                Step();
-                break;
-            }
-            default: Fail(escape, "Unknown escape in a string");
+                case '\'': t.Str += '\''; break;
+                case '\\': t.Str += '\\'; break;
+                case 'n': t.Str += '\n'; break;
+                case 't': t.Str += '\t'; break;
+                case 'x': {
+                    const int hi = i_ + 1 < text_.size() ? HexDigit(text_[i_ + 1]) : -1;
+                    const int lo = i_ + 2 < text_.size() ? HexDigit(text_[i_ + 2]) : -1;
+                    if (hi < 0 || lo < 0) Fail(escape, "\\x takes two hexadecimal digits");
+                    t.Str += static_cast<char>(hi * 16 + lo);
+                    Step();
+                    Step();
+                    break;
+                }
+                default: Fail(escape, "Unknown escape in a string");
             }
             Step();
         }
@@ -232,12 +234,12 @@ private:
 
 std::string Describe(const TToken& t) {
     switch (t.Kind) {
-    case TTok::End: return "the end of the text";
-    case TTok::Ident: return "'" + std::string(t.Text) + "'";
-    case TTok::Integer:
-    case TTok::Real: return "the number " + std::string(t.Text);
-    case TTok::String: return "a string";
-    case TTok::Symbol: return "'" + std::string(t.Text) + "'";
+        case TTok::End: return "the end of the text";
+        case TTok::Ident: return "'" + std::string(t.Text) + "'";
+        case TTok::Integer:
+        case TTok::Real: return "the number " + std::string(t.Text);
+        case TTok::String: return "a string";
+        case TTok::Symbol: return "'" + std::string(t.Text) + "'";
     }
     return {};
 }
@@ -306,7 +308,8 @@ public:
             ParseProp(doc_.Data.Props, doc_.FormPropPos);
         }
         Advance();
-        if (tok_.Kind != TTok::End) lex_.Fail(tok_.Pos, "Expected the end of the text after the form, found " + Describe(tok_));
+        if (tok_.Kind != TTok::End)
+            lex_.Fail(tok_.Pos, "Expected the end of the text after the form, found " + Describe(tok_));
     }
 
 private:
@@ -358,9 +361,7 @@ private:
         return known;
     }
 
-    static bool IsReserved(std::string_view word) {
-        return SameName(word, "object") || SameName(word, "end");
-    }
+    static bool IsReserved(std::string_view word) { return SameName(word, "object") || SameName(word, "end"); }
 
     const TClassInfo* FindClass(std::string_view name) const {
         for (const TClassInfo* c : options_.Classes)
@@ -407,8 +408,8 @@ private:
         while (IsSymbol('.')) {
             Advance();
             const TToken part = ExpectName("a property name after '.'");
-            name = std::string_view(first.Text.data(), static_cast<std::size_t>(part.Text.data() + part.Text.size() -
-                                                                                first.Text.data()));
+            name = std::string_view(first.Text.data(),
+                                    static_cast<std::size_t>(part.Text.data() + part.Text.size() - first.Text.data()));
         }
         ExpectSymbol('=');
         props.push_back({name, ParseValue()});
@@ -419,19 +420,19 @@ private:
         TToken t = std::move(tok_);
         Advance();
         switch (t.Kind) {
-        case TTok::Integer: return t.Int;
-        case TTok::Real: return t.Real;
-        case TTok::String: return std::string_view(doc_.Strings.emplace_back(std::move(t.Str)));
-        case TTok::Ident:
-            if (SameName(t.Text, "True")) return true;
-            if (SameName(t.Text, "False")) return false;
-            if (SameName(t.Text, "picture") && tok_.Kind == TTok::String) return ParsePicture();
-            if (IsReserved(t.Text)) break;
-            return TIdent{t.Text};
-        case TTok::Symbol:
-            if (t.Text[0] == '[') return ParseSet();
-            break;
-        case TTok::End: break;
+            case TTok::Integer: return t.Int;
+            case TTok::Real: return t.Real;
+            case TTok::String: return std::string_view(doc_.Strings.emplace_back(std::move(t.Str)));
+            case TTok::Ident:
+                if (SameName(t.Text, "True")) return true;
+                if (SameName(t.Text, "False")) return false;
+                if (SameName(t.Text, "picture") && tok_.Kind == TTok::String) return ParsePicture();
+                if (IsReserved(t.Text)) break;
+                return TIdent{t.Text};
+            case TTok::Symbol:
+                if (t.Text[0] == '[') return ParseSet();
+                break;
+            case TTok::End: break;
         }
         lex_.Fail(t.Pos, "Expected a value, found " + Describe(t));
     }
@@ -479,11 +480,10 @@ private:
                 // Where the path leads once every link is followed must still
                 // be inside the folder.
                 std::error_code baseError, targetError;
-                const std::filesystem::path base = std::filesystem::weakly_canonical(
-                    folder.empty() ? std::filesystem::path(".") : folder, baseError);
+                const std::filesystem::path base =
+                    std::filesystem::weakly_canonical(folder.empty() ? std::filesystem::path(".") : folder, baseError);
                 const std::filesystem::path target = std::filesystem::weakly_canonical(path, targetError);
-                if (baseError || targetError)
-                    throw detail::EFileRead((baseError ? baseError : targetError).message());
+                if (baseError || targetError) throw detail::EFileRead((baseError ? baseError : targetError).message());
                 const std::filesystem::path inside = target.lexically_relative(base);
                 if (inside.empty() || *inside.begin() == "..")
                     throw detail::EFileRead("the path leads out of the form's folder");
@@ -584,8 +584,7 @@ public:
             const auto* picture = std::get_if<TPictureData>(&p.Value);
             if (!picture) continue;
             at.Prop = &p;
-            if (const auto size = detail::DeclaredSize(picture->Bytes))
-                Add("The picture", size->Width, size->Height);
+            if (const auto size = detail::DeclaredSize(picture->Bytes)) Add("The picture", size->Width, size->Height);
         }
         at.Prop = nullptr;
     }
@@ -742,8 +741,8 @@ void Value(std::string& out, const TPropValue& value, std::string_view prop, con
     }
 }
 
-void Values(std::string& out, const TComponent& owner, const std::vector<TStoredProp>& props,
-            std::string_view indent, const TPictureNamer& pictures) {
+void Values(std::string& out, const TComponent& owner, const std::vector<TStoredProp>& props, std::string_view indent,
+            const TPictureNamer& pictures) {
     for (const TStoredProp& p : props) {
         std::string picture;
         if (const auto* data = std::get_if<TPictureData>(&p.Value)) picture = pictures(owner, p.Name, data->Bytes);
@@ -951,8 +950,8 @@ void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::st
     const TComponent* last = nullptr;
     const std::string text = FormText(
         root, rootClass, data, [&](const TComponent& c, std::string_view prop, std::span<const std::uint8_t> png) {
-            std::string name = fileName + "." + c.Name + (&c == last ? "." + std::string(prop) : std::string()) +
-                               "." + Fingerprint(png) + ".png";
+            std::string name = fileName + "." + c.Name + (&c == last ? "." + std::string(prop) : std::string()) + "." +
+                               Fingerprint(png) + ".png";
             last = &c;
             pictures.push_back({name, png});
             return name;

@@ -17,7 +17,6 @@ TApplication* Application = nullptr;
 
 namespace {
 
-
 std::int64_t SteadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();

@@ -12,8 +12,7 @@
 
 namespace desk {
 
-std::vector<std::uint8_t> SaveToPalettePng(const TBitmap& bitmap, std::span<const TColor> palette,
-                                           int bitsPerPixel) {
+std::vector<std::uint8_t> SaveToPalettePng(const TBitmap& bitmap, std::span<const TColor> palette, int bitsPerPixel) {
     if (bitmap.Empty()) throw EInvalidOperation("Cannot save an empty bitmap as PNG");
     if (bitsPerPixel != 1 && bitsPerPixel != 2 && bitsPerPixel != 4 && bitsPerPixel != 8)
         throw EInvalidOperation("A palettised PNG has 1, 2, 4 or 8 bits per pixel, not " +
@@ -30,9 +29,9 @@ std::vector<std::uint8_t> SaveToPalettePng(const TBitmap& bitmap, std::span<cons
     std::vector<std::uint32_t> stored;  // each entry as the bitmap stores it
     for (const TColor c : palette) {
         const auto rgb = static_cast<std::uint32_t>(c);  // 0x00BBGGRR
-        image.palette.insert(image.palette.end(), {static_cast<std::uint8_t>(rgb & 0xFF),
-                                                   static_cast<std::uint8_t>(rgb >> 8 & 0xFF),
-                                                   static_cast<std::uint8_t>(rgb >> 16 & 0xFF)});
+        image.palette.insert(image.palette.end(),
+                             {static_cast<std::uint8_t>(rgb & 0xFF), static_cast<std::uint8_t>(rgb >> 8 & 0xFF),
+                              static_cast<std::uint8_t>(rgb >> 16 & 0xFF)});
         stored.push_back(NearestPixel(format, c));
     }
     image.index.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));

@@ -213,8 +213,7 @@ std::vector<std::uint8_t> Encode(const FileHeader& header, std::uint8_t* data, s
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(const RgbImage& image) {
-    if (image.width <= 0 || image.height <= 0)
-        throw EInvalidOperation("Cannot save an empty bitmap as PNG");
+    if (image.width <= 0 || image.height <= 0) throw EInvalidOperation("Cannot save an empty bitmap as PNG");
     auto* base = const_cast<std::uint8_t*>(image.rgb.data());  // libpng's row type is not const; it only reads
     return Encode({image.width, image.height, 8, PNG_COLOR_TYPE_RGB, nullptr, 0}, base,
                   static_cast<std::size_t>(image.width) * 3);
@@ -227,8 +226,8 @@ std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image) {
     std::vector<std::uint8_t> packed(rowBytes * static_cast<std::size_t>(image.height), 0);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                   static_cast<std::size_t>(x);
+            const std::size_t at =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x);
             const auto shift = static_cast<unsigned>(8 - image.bitDepth * (1 + x % static_cast<int>(perByte)));
             packed[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / perByte] |=
                 static_cast<std::uint8_t>(image.index[at] << shift);
@@ -237,8 +236,8 @@ std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image) {
     const int entries = static_cast<int>(image.palette.size() / 3);
     for (int i = 0; i < entries; ++i)
         palette[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
-    return Encode({image.width, image.height, image.bitDepth, PNG_COLOR_TYPE_PALETTE, palette, entries},
-                  packed.data(), rowBytes);
+    return Encode({image.width, image.height, image.bitDepth, PNG_COLOR_TYPE_PALETTE, palette, entries}, packed.data(),
+                  rowBytes);
 }
 
 }  // namespace desk::detail

@@ -417,9 +417,8 @@ int CompareToHalfway(const TReadBig& scaled, const TReadBig& fives, int exponent
 
 // The estimate's error is a few units at most, so this takes few steps.
 double Estimate(std::uint64_t leading, int exponent) {
-    constexpr std::array<double, 23> kExact = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::array<double, 23> kExact = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     auto v = static_cast<double>(leading);
     for (; exponent > 22; exponent -= 22) v *= 1e22;
     for (; exponent < -22; exponent += 22) v /= 1e22;
@@ -514,7 +513,8 @@ std::from_chars_result RealFromChars(const char* first, const char* last, double
     // Exact in one rounding when digits and power of ten are exact doubles.
     std::uint64_t leading = 0;
     const int lead = std::min(count, 19);
-    for (int i = 0; i < lead; ++i) leading = leading * 10 + static_cast<std::uint64_t>(digits[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < lead; ++i)
+        leading = leading * 10 + static_cast<std::uint64_t>(digits[static_cast<std::size_t>(i)]);
     if (FLT_EVAL_METHOD == 0 && count <= 15 && e10 >= -22 && e10 <= 22) {
         value = sign * Estimate(leading, e10);
         return {p, std::errc()};
@@ -524,7 +524,8 @@ std::from_chars_result RealFromChars(const char* first, const char* last, double
     for (int i = 0; i < count;) {
         const int chunk = std::min(9, count - i);
         std::uint32_t part = 0;
-        for (int k = 0; k < chunk; ++k, ++i) part = part * 10 + static_cast<std::uint32_t>(digits[static_cast<std::size_t>(i)]);
+        for (int k = 0; k < chunk; ++k, ++i)
+            part = part * 10 + static_cast<std::uint32_t>(digits[static_cast<std::size_t>(i)]);
         exact.MulSmall(kPow10[static_cast<std::size_t>(chunk)]);
         exact.AddSmall(part);
     }

@@ -74,13 +74,11 @@ TRect Rect(long long left, long long top, long long right, long long bottom) {
 bool IsRectEmpty(const TRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 TRect NormalisedRect(const TRect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
 bool IntersectRect(TRect& dst, const TRect& a, const TRect& b) {
-    TRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
+    TRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (IsRectEmpty(a) || IsRectEmpty(b) || IsRectEmpty(r)) {
         dst = TRect{};
         return false;

@@ -411,7 +411,8 @@ void THostCore::PlaceForm(TForm& form) {
         width = std::max(width, right + std::max(minLeft, 0));
         height = std::max(height, bottom + std::max(minTop, 0));
     }
-    if (TLink* link = LinkOf(form)) zyn_js_bounds(link->id, form.Left(), form.Top(), std::max(width, 1), std::max(height, 1));
+    if (TLink* link = LinkOf(form))
+        zyn_js_bounds(link->id, form.Left(), form.Top(), std::max(width, 1), std::max(height, 1));
 }
 
 void THostCore::Queue(TControl& control) {

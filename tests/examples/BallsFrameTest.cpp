@@ -3,8 +3,8 @@
 // The Balls example: every frame of a run with bounces, meetings and a drag
 // shows exactly the full recomposite of its stage.
 #include "Balls.h"
-#include "desk/HeadlessHost.h"
 #include "KitSupport.h"
+#include "desk/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

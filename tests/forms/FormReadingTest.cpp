@@ -118,8 +118,7 @@ TEST_F(FormReading, OnlyRegularFilesAreRead) {
         const std::string form = Write("form.txt", ImageForm(c.Path));
         const EFormError asPicture = ReadError(form);
         EXPECT_EQ(asPicture.File(), form);
-        EXPECT_EQ(std::string(asPicture.what()),
-                  form + ":3:23: Cannot read picture '" + c.Path + "': " + c.Reason);
+        EXPECT_EQ(std::string(asPicture.what()), form + ":3:23: Cannot read picture '" + c.Path + "': " + c.Reason);
     }
 }
 
@@ -135,8 +134,8 @@ TEST_F(FormReading, FilesOverTheirLimitAreRefusedBeforeTheyAreRead) {
 
     options.Limits.FormFileBytes = formBytes - 1;
     EXPECT_EQ(ReadError(form, options).Reason(), "Cannot read the form file: " + std::to_string(formBytes) +
-                                                     " bytes, more than the limit of " +
-                                                     std::to_string(formBytes - 1) + " bytes");
+                                                     " bytes, more than the limit of " + std::to_string(formBytes - 1) +
+                                                     " bytes");
     options.Limits.FormFileBytes = formBytes;
     options.Limits.PictureFileBytes = pictureBytes - 1;
     EXPECT_EQ(ReadError(form, options).Reason(), "Cannot read picture 'dot.png': " + std::to_string(pictureBytes) +
@@ -162,8 +161,9 @@ std::string Images(int count, int width, int height) {
 // A form declaring a 32767 x 32767 stage was read, and its first frame asked
 // for gigabytes; pixels are now weighed before anything of that size exists.
 TEST_F(FormReading, BitmapsOverThePixelLimitsAreRefusedWithTheirSize) {
-    const std::string stage = "object Form1: TForm\n  object ZynSpriteBgr1: TZynSpriteBgr\n"
-                              "    Width = 32767\n    Height = 32767\n  end\nend\n";
+    const std::string stage =
+        "object Form1: TForm\n  object ZynSpriteBgr1: TZynSpriteBgr\n"
+        "    Width = 32767\n    Height = 32767\n  end\nend\n";
     const TBudgetCase cases[] = {
         {"a stage of 2^30 pixels", stage, 0, 0,
          "f:2:3: ZynSpriteBgr1 asks for a 32767 x 32767 bitmap (1073676289 pixels), more than the limit of "
@@ -178,9 +178,11 @@ TEST_F(FormReading, BitmapsOverThePixelLimitsAreRefusedWithTheirSize) {
          "f:20:3: Image5 asks for a 4000 x 4000 bitmap, which brings the form to 80010000 pixels, more than the "
          "limit of 67108864 pixels per form"},
         {"a picture over the bitmap limit", ImageForm("dot.png"), 14, 0,
-         "f:3:5: Error reading Image1.Picture: The picture asks for a 5 x 3 bitmap (15 pixels), more than the limit of 14 pixels per bitmap"},
+         "f:3:5: Error reading Image1.Picture: The picture asks for a 5 x 3 bitmap (15 pixels), more than the limit of "
+         "14 pixels per bitmap"},
         {"a picture over the form limit", ImageForm("dot.png"), 0, 14,
-         "f:3:5: Error reading Image1.Picture: The picture asks for a 5 x 3 bitmap, which brings the form to 15 pixels, more than the limit "
+         "f:3:5: Error reading Image1.Picture: The picture asks for a 5 x 3 bitmap, which brings the form to 15 "
+         "pixels, more than the limit "
          "of 14 pixels per form"},
     };
     for (const TBudgetCase& c : cases) {

@@ -3,11 +3,11 @@
 // The programs' forms written as text and read again: every published value
 // of every component comes back, and writing again gives the same text. The
 // kit's stored defaults are left out exactly as its property tables say.
-#include "desk/Testing.h"
 #include "Balls.h"
-#include "desk/HeadlessHost.h"
 #include "Untdemo2.h"
 #include "Untdemo3.h"
+#include "desk/HeadlessHost.h"
+#include "desk/Testing.h"
 #include "zyn/ZynSpBg.h"
 #include "zyn/ZynSprt.h"
 
@@ -38,8 +38,8 @@ public:
 };
 
 const TMethodInfo kMethods[] = {
-    NotifyMethod<&TForm1::Handler<0>>("FormCreate"),   NotifyMethod<&TForm1::Handler<1>>("Button1Click"),
-    NotifyMethod<&TForm1::Handler<2>>("Button2Click"), NotifyMethod<&TForm1::Handler<3>>("Button3Click"),
+    NotifyMethod<&TForm1::Handler<0>>("FormCreate"),        NotifyMethod<&TForm1::Handler<1>>("Button1Click"),
+    NotifyMethod<&TForm1::Handler<2>>("Button2Click"),      NotifyMethod<&TForm1::Handler<3>>("Button3Click"),
     MouseMethod<&TForm1::MouseHandler<0>>("FormMouseDown"), MouseMethod<&TForm1::MouseHandler<1>>("FormMouseUp"),
 };
 const TClassInfo TForm1::StaticClassInfo{"TForm1", &TForm::StaticClassInfo, nullptr, {}, kMethods, {}};
@@ -171,7 +171,8 @@ TEST_F(FormRoundTrip, KitStoredDefaultsAreLeftOutAndValuesUnlikeTheConstructorsK
     form.stage->SetAutoSize(false);
     form.stage->BgrSearchSprts = false;
     const std::string text = WriteFormText(form, TForm1::StaticClassInfo, shelf.Namer());
-    EXPECT_NE(text.find("  object ZynSprite1: TZynSprite\n    Left = 5\n    Top = 6\n    Visible = False\n    SprTrColor = 1193046\n"
+    EXPECT_NE(text.find("  object ZynSprite1: TZynSprite\n    Left = 5\n    Top = 6\n    Visible = False\n    "
+                        "SprTrColor = 1193046\n"
                         "    SprHideAfter = True\n    SprScaleX = -0.1\n    SprScaleY = 1.0\n"),
               std::string::npos)
         << text;

@@ -180,7 +180,8 @@ TEST_F(FormText, BadTextIsNamedWithItsPlace) {
         {"unknown class", "object Form1: TTextForm\n  object X1: TWidget\n  end\nend",
          "test.form:2:14: Unknown class TWidget of X1: expected one of TImage, TLabel, TButton; a class of your own "
          "must be listed in TFormTextOptions::Classes (&TWidget::StaticClassInfo)"},
-        {"other form class", "object Form1: TOtherForm\nend", "test.form:1:1: The form is a TOtherForm, not a TTextForm"},
+        {"other form class", "object Form1: TOtherForm\nend",
+         "test.form:1:1: The form is a TOtherForm, not a TTextForm"},
         {"unknown property", "object Form1: TTextForm\n  object Button1: TButton\n    Colour = 1\n  end\nend",
          "test.form:3:5: Error reading Button1.Colour: Property Colour does not exist; TButton has Tag, Hint, Cursor, "
          "Left, Top, Width, Height, Visible, Enabled, OnClick, OnMouseDown, OnMouseMove, OnMouseUp, Caption, "
@@ -219,14 +220,16 @@ TEST_F(FormText, BadTextIsNamedWithItsPlace) {
          "test.form:2:3: Field Button1 does not fit its component's class"},
         {"missing picture", "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture 'gone.png'\n",
          "test.form:3:23: Cannot read picture 'gone.png': no such file"},
-        {"damaged picture", "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture 'bad.png'\n  end\nend",
+        {"damaged picture",
+         "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture 'bad.png'\n  end\nend",
          "test.form:3:5: Error reading Image1.Picture: Unsupported picture format: expected a PNG or BMP file, found "
          "the bytes 01 02 03 (convert other formats to PNG)"},
         {"text file as a picture",
          "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture 'notes.txt'\n  end\nend",
          "test.form:3:5: Error reading Image1.Picture: Unsupported picture format: expected a PNG or BMP file, found "
          "text beginning 'The ball...' (convert other formats to PNG)"},
-        {"picture without a name", "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture\n  end\nend",
+        {"picture without a name",
+         "object Form1: TTextForm\n  object Image1: TImage\n    Picture = picture\n  end\nend",
          "test.form:3:5: Error reading Image1.Picture: Invalid property value: expected a picture (picture 'FILE'), "
          "found an identifier"},
         {"nested object", "object Form1: TTextForm\n  object Button1: TButton\n    object B: TButton\n",
@@ -238,7 +241,8 @@ TEST_F(FormText, BadTextIsNamedWithItsPlace) {
          "test.form:4:10: A component named b already exists"},
         {"no value", "object Form1: TTextForm\n  Left =\nend", "test.form:3:1: Expected a value, found 'end'"},
         {"no equals", "object Form1: TTextForm\n  Left 1\nend", "test.form:2:8: Expected '=', found the number 1"},
-        {"unterminated string", "object Form1: TTextForm\n  Caption = 'abc\nend", "test.form:2:13: Unterminated string"},
+        {"unterminated string", "object Form1: TTextForm\n  Caption = 'abc\nend",
+         "test.form:2:13: Unterminated string"},
         {"unknown escape", "object Form1: TTextForm\n  Caption = 'a\\qb'\nend",
          "test.form:2:15: Unknown escape in a string"},
         {"short hex escape", "object Form1: TTextForm\n  Caption = '\\x4'\nend",
@@ -281,17 +285,19 @@ TEST_F(FormText, AnUnknownClassListsTheClassesTheOptionsName) {
         (void)TFormText("object Form1: TTextForm\n  object S: TSprite\n  end\nend", options);
         ADD_FAILURE() << "no error";
     } catch (const EFormError& e) {
-        EXPECT_EQ(e.Reason(), "Unknown class TSprite of S: expected one of TImage, TLabel, TButton, TTextForm; a class "
-                              "of your own must be listed in TFormTextOptions::Classes (&TSprite::StaticClassInfo)");
+        EXPECT_EQ(e.Reason(),
+                  "Unknown class TSprite of S: expected one of TImage, TLabel, TButton, TTextForm; a class "
+                  "of your own must be listed in TFormTextOptions::Classes (&TSprite::StaticClassInfo)");
     }
 }
 
 TEST_F(FormText, AFailedReadFreesWhatItCreatedAndClearsTheFields) {
-    const char* text = "object Form1: TTextForm\n"
-                       "  object Button1: TButton\n  end\n"
-                       "  object Image1: TImage\n  end\n"
-                       "  object Label1: TLabel\n    Caption = 12\n  end\n"
-                       "end\n";
+    const char* text =
+        "object Form1: TTextForm\n"
+        "  object Button1: TButton\n  end\n"
+        "  object Image1: TImage\n  end\n"
+        "  object Label1: TLabel\n    Caption = 12\n  end\n"
+        "end\n";
     TTextForm form(&app);
     TButton kept(&form);  // there before the read: stays
     EXPECT_THROW(ReadFormText(form, TTextForm::StaticClassInfo, text, Options()), EFormError);
@@ -320,8 +326,9 @@ TEST_F(FormText, AFormWhoseTextFailsIsNotCreated) {
     app.CreateForm(ref);
     EXPECT_EQ(ref, nullptr);
     EXPECT_EQ(app.ComponentCount(), 0);
-    EXPECT_EQ(host.Errors(),
-              (std::vector<std::string>{"bad.form:5:5: Range check error: Label1.Top = 99999 is outside -32768..32767"}));
+    EXPECT_EQ(
+        host.Errors(),
+        (std::vector<std::string>{"bad.form:5:5: Range check error: Label1.Top = 99999 is outside -32768..32767"}));
 }
 
 TEST_F(FormText, FilesArePicturesBesideTheFormFile) {

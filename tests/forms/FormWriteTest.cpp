@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,8 +36,7 @@ namespace fs = std::filesystem;
 using desk::EFormError;
 using desk::TFileStep;
 
-const desk::TClassInfo* const kKitClasses[] = {&zyn::TZynSpriteBgr::StaticClassInfo,
-                                               &zyn::TZynSprite::StaticClassInfo};
+const desk::TClassInfo* const kKitClasses[] = {&zyn::TZynSpriteBgr::StaticClassInfo, &zyn::TZynSprite::StaticClassInfo};
 
 /// Every file of a folder tree by its path relative to the folder, with its bytes.
 using TSnapshot = std::map<std::string, std::vector<char>>;
@@ -57,8 +56,10 @@ TSnapshot Snapshot(const fs::path& folder) {
 ::testing::AssertionResult SameFiles(const TSnapshot& now, const TSnapshot& before) {
     std::string differ;
     for (const auto& [name, bytes] : now)
-        if (!before.contains(name)) differ += " new " + name;
-        else if (before.at(name) != bytes) differ += " changed " + name;
+        if (!before.contains(name))
+            differ += " new " + name;
+        else if (before.at(name) != bytes)
+            differ += " changed " + name;
     for (const auto& [name, bytes] : before)
         if (!now.contains(name)) differ += " gone " + name;
     if (differ.empty()) return ::testing::AssertionSuccess();
@@ -93,8 +94,9 @@ protected:
     /// A stage and two sprites on it, one shown with its own values.
     void LoadScene() {
         TFormData data;
-        data.Stage(64, 48).Sprite("Ball", Figure(12, 12)).Sprite("Star", Figure(9, 7, desk::clFuchsia),
-                                                                desk::TIdent{"clFuchsia"});
+        data.Stage(64, 48)
+            .Sprite("Ball", Figure(12, 12))
+            .Sprite("Star", Figure(9, 7, desk::clFuchsia), desk::TIdent{"clFuchsia"});
         Load(data);
         Spr("Ball").SetSprScaleX(1.25);
         Spr("Ball").SprHideAfter = true;
@@ -190,7 +192,9 @@ TEST_F(FormWriteTest, AFailureAtAnyStepLeavesTheOldFilesByteIdentical) {
     LoadScene();
     Write();
     const TSnapshot old = Snapshot(root);
-    desk::TReadOnlyTesting::Mutable(Spr("Ball").SprSpriteBitmap)->Canvas().SetPixel(1, 1, desk::clRed);  // a new picture, and new text
+    desk::TReadOnlyTesting::Mutable(Spr("Ball").SprSpriteBitmap)
+        ->Canvas()
+        .SetPixel(1, 1, desk::clRed);  // a new picture, and new text
     Spr("Star").SetSprScaleY(3);
 
     // The steps of this write, counted on a copy of the folder.
@@ -212,8 +216,8 @@ TEST_F(FormWriteTest, AFailureAtAnyStepLeavesTheOldFilesByteIdentical) {
     EXPECT_EQ(steps[11].first, TFileStep::Sync);  // the folder, before the text is renamed
     EXPECT_EQ(steps[12], std::make_pair(TFileStep::Rename, (copy / "a" / "b" / "Scene.form").string()));
     EXPECT_EQ(steps[13].first, TFileStep::Sync);
-    for (const TFileStep kind : {TFileStep::Open, TFileStep::Write, TFileStep::Flush, TFileStep::Sync,
-                                 TFileStep::Close, TFileStep::Rename})
+    for (const TFileStep kind :
+         {TFileStep::Open, TFileStep::Write, TFileStep::Flush, TFileStep::Sync, TFileStep::Close, TFileStep::Rename})
         EXPECT_TRUE(std::ranges::any_of(steps, [&](const auto& s) { return s.first == kind; }));
 
     for (std::size_t failAt = 0; failAt < steps.size(); ++failAt) {
@@ -233,8 +237,7 @@ TEST_F(FormWriteTest, AFailureAtAnyStepLeavesTheOldFilesByteIdentical) {
             // The folder's last sync, after the text is in place: the new
             // form is there (and said to be perhaps not yet on the disk).
             EXPECT_TRUE(SameForm(*form, *ReadBack(), TKitForm::StaticClassInfo));
-            for (const auto& [name, bytes] : Snapshot(root))
-                EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+            for (const auto& [name, bytes] : Snapshot(root)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
             break;
         }
         EXPECT_TRUE(SameFiles(Snapshot(root), old));
@@ -330,8 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"EscapesTheFolder", [](TKitForm& f) { Named(f, "Ball").Name = "../../x"; }, "'../../x'",
                     "a name is a letter"},
-        RefusedCase{"Empty", [](TKitForm& f) { Named(f, "Ball").Name = ""; }, "component 2 (TZynSprite)",
-                    "no name"},
+        RefusedCase{"Empty", [](TKitForm& f) { Named(f, "Ball").Name = ""; }, "component 2 (TZynSprite)", "no name"},
         RefusedCase{"Blank", [](TKitForm& f) { Named(f, "Ball").Name = "Red ball"; }, "'Red ball'",
                     "a name is a letter"},
         RefusedCase{"Keyword", [](TKitForm& f) { Named(f, "Ball").Name = "End"; }, "'End'", "keywords"},
@@ -344,10 +346,16 @@ INSTANTIATE_TEST_SUITE_P(
                     [](TKitForm& f) { new TKitForm(&f); },  // owned by the form; form data cannot create it
                     "Class TKitForm", "cannot be written"},
         RefusedCase{"NotANumber",
-                    [](TKitForm& f) { desk::TReadOnlyTesting::Set(Named(f, "Star").SprScaleX, std::numeric_limits<double>::quiet_NaN()); },
+                    [](TKitForm& f) {
+                        desk::TReadOnlyTesting::Set(Named(f, "Star").SprScaleX,
+                                                    std::numeric_limits<double>::quiet_NaN());
+                    },
                     "'Star'", "SprScaleX is not a finite number"},
         RefusedCase{"Infinite",
-                    [](TKitForm& f) { desk::TReadOnlyTesting::Set(Named(f, "Star").SprScaleY, -std::numeric_limits<double>::infinity()); },
+                    [](TKitForm& f) {
+                        desk::TReadOnlyTesting::Set(Named(f, "Star").SprScaleY,
+                                                    -std::numeric_limits<double>::infinity());
+                    },
                     "'Star'", "SprScaleY is not a finite number"}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
 

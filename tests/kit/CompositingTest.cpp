@@ -66,17 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
         PresentCase{"OverlapOneUnion", Rect(10, 10, 42, 42), Rect(14, 12, 46, 44), {Rect(10, 10, 46, 44)}},
         PresentCase{"AppearedNewOnly", Rect(0, 0, 0, 0), Rect(50, 50, 82, 82), {Rect(50, 50, 82, 82)}},
         PresentCase{"GoneOldOnly", Rect(50, 50, 82, 82), Rect(0, 0, 0, 0), {Rect(50, 50, 82, 82)}},
-        PresentCase{"JumpedTwoCopiesOldFirst", Rect(10, 10, 42, 42), Rect(100, 100, 132, 132),
+        PresentCase{"JumpedTwoCopiesOldFirst",
+                    Rect(10, 10, 42, 42),
+                    Rect(100, 100, 132, 132),
                     {Rect(10, 10, 42, 42), Rect(100, 100, 132, 132)}},
-        PresentCase{"TouchingEdgeTwoCopies", Rect(10, 10, 20, 20), Rect(20, 10, 30, 20),
+        PresentCase{"TouchingEdgeTwoCopies",
+                    Rect(10, 10, 20, 20),
+                    Rect(20, 10, 30, 20),
                     {Rect(10, 10, 20, 20), Rect(20, 10, 30, 20)}},
         PresentCase{"BothZeroNothing", Rect(0, 0, 0, 0), Rect(0, 0, 0, 0), {}},
         PresentCase{"MirroredOverlapOneUnion", Rect(40, 10, 8, 42), Rect(44, 12, 12, 44), {Rect(8, 10, 44, 44)}},
-        PresentCase{"MirroredVerticallyOneUnion", Rect(10, 42, 42, 10), Rect(12, 44, 44, 12),
-                    {Rect(10, 10, 44, 44)}},
-        PresentCase{"MirroredBecomingUnmirroredOneUnion", Rect(40, 10, 8, 42), Rect(12, 12, 44, 44),
-                    {Rect(8, 10, 44, 44)}},
-        PresentCase{"MirroredApartTwoCopies", Rect(40, 10, 8, 42), Rect(132, 100, 100, 132),
+        PresentCase{"MirroredVerticallyOneUnion", Rect(10, 42, 42, 10), Rect(12, 44, 44, 12), {Rect(10, 10, 44, 44)}},
+        PresentCase{
+            "MirroredBecomingUnmirroredOneUnion", Rect(40, 10, 8, 42), Rect(12, 12, 44, 44), {Rect(8, 10, 44, 44)}},
+        PresentCase{"MirroredApartTwoCopies",
+                    Rect(40, 10, 8, 42),
+                    Rect(132, 100, 100, 132),
                     {Rect(8, 10, 40, 42), Rect(100, 100, 132, 132)}},
         PresentCase{"SameRectOnce", Rect(5, 6, 37, 38), Rect(5, 6, 37, 38), {Rect(5, 6, 37, 38)}},
         PresentCase{"ClippedAtTheEdge", Rect(-10, 190, 22, 222), Rect(0, 0, 0, 0), {Rect(0, 190, 22, 200)}},
@@ -141,19 +146,36 @@ TEST_P(BlitSpriteTest, IsBackgroundAndMaskOrImagePerPixel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BlitSpriteTest,
-    ::testing::Values(
-        BlitCase{"Unscaled", Rect(8, 10, 40, 42), [](int i, int j) { return std::pair{i, j}; }},
-        BlitCase{"MirroredLeftToRight", Rect(40, 10, 8, 42), [](int i, int j) { return std::pair{31 - i, j}; }},
-        BlitCase{"MirroredTopToBottom", Rect(8, 42, 40, 10), [](int i, int j) { return std::pair{i, 31 - j}; }},
-        BlitCase{"MirroredBoth", Rect(40, 42, 8, 10), [](int i, int j) { return std::pair{31 - i, 31 - j}; }},
-        BlitCase{"DoubledRepeatsWholePixels", Rect(8, 10, 72, 74),
-                 [](int i, int j) { return std::pair{i / 2, j / 2}; }},
-        BlitCase{"HalvedDropsWholePixels", Rect(8, 10, 24, 26),
-                 [](int i, int j) { return std::pair{2 * i + 1, 2 * j + 1}; }},
-        BlitCase{"ZeroWidthDrawsNothing", Rect(8, 10, 8, 42), [](int i, int j) { return std::pair{i, j}; }}),
-    [](const ::testing::TestParamInfo<BlitCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BlitSpriteTest,
+                         ::testing::Values(BlitCase{"Unscaled", Rect(8, 10, 40, 42),
+                                                    [](int i, int j) {
+                                                        return std::pair{i, j};
+                                                    }},
+                                           BlitCase{"MirroredLeftToRight", Rect(40, 10, 8, 42),
+                                                    [](int i, int j) {
+                                                        return std::pair{31 - i, j};
+                                                    }},
+                                           BlitCase{"MirroredTopToBottom", Rect(8, 42, 40, 10),
+                                                    [](int i, int j) {
+                                                        return std::pair{i, 31 - j};
+                                                    }},
+                                           BlitCase{"MirroredBoth", Rect(40, 42, 8, 10),
+                                                    [](int i, int j) {
+                                                        return std::pair{31 - i, 31 - j};
+                                                    }},
+                                           BlitCase{"DoubledRepeatsWholePixels", Rect(8, 10, 72, 74),
+                                                    [](int i, int j) {
+                                                        return std::pair{i / 2, j / 2};
+                                                    }},
+                                           BlitCase{"HalvedDropsWholePixels", Rect(8, 10, 24, 26),
+                                                    [](int i, int j) {
+                                                        return std::pair{2 * i + 1, 2 * j + 1};
+                                                    }},
+                                           BlitCase{"ZeroWidthDrawsNothing", Rect(8, 10, 8, 42),
+                                                    [](int i, int j) {
+                                                        return std::pair{i, j};
+                                                    }}),
+                         [](const ::testing::TestParamInfo<BlitCase>& c) { return std::string(c.param.name); });
 
 TEST_F(CompositingTest, BlitOverBlackWithBlackTransparentKeepsTheBackgroundBlack) {
     TBitmap& work = *desk::TReadOnlyTesting::Mutable(Stage().BgrWorkBitmap);
@@ -214,8 +236,7 @@ TEST(CompositingBuild, StageWithoutPictureGetsABlankOneOfItsSize) {
     desk::TApplication app(host);
     TKitForm form(nullptr);
     TFormData data;
-    data.Component(&zyn::TZynSpriteBgr::StaticClassInfo, "ZynSpriteBgr1",
-                   {{"Width", Int(80)}, {"Height", Int(60)}});
+    data.Component(&zyn::TZynSpriteBgr::StaticClassInfo, "ZynSpriteBgr1", {{"Width", Int(80)}, {"Height", Int(60)}});
     data.Sprite("S", Figure(16, 16));
     desk::ReadComponents(form, TKitForm::StaticClassInfo, data.Data());
     auto* s = dynamic_cast<zyn::TZynSprite*>(form.FindComponent("S"));
@@ -270,16 +291,14 @@ TEST(RectTests, PointInRectIncludesAllEdgesOfNormalAndReversedRectangles) {
         bool inside;
     };
     const Case cases[] = {
-        {{5, 5}, Rect(0, 0, 5, 5), true},   {{6, 5}, Rect(0, 0, 5, 5), false},
-        {{5, 6}, Rect(0, 0, 5, 5), false},  {{0, 0}, Rect(0, 0, 5, 5), true},
-        {{-1, 0}, Rect(0, 0, 5, 5), false}, {{3, 3}, Rect(5, 5, 0, 0), true},
-        {{5, 0}, Rect(5, 5, 0, 0), true},   {{6, 3}, Rect(5, 5, 0, 0), false},
-        {{2, 2}, Rect(2, 2, 2, 2), true},   {{3, 2}, Rect(2, 2, 2, 2), false},
+        {{5, 5}, Rect(0, 0, 5, 5), true},  {{6, 5}, Rect(0, 0, 5, 5), false},  {{5, 6}, Rect(0, 0, 5, 5), false},
+        {{0, 0}, Rect(0, 0, 5, 5), true},  {{-1, 0}, Rect(0, 0, 5, 5), false}, {{3, 3}, Rect(5, 5, 0, 0), true},
+        {{5, 0}, Rect(5, 5, 0, 0), true},  {{6, 3}, Rect(5, 5, 0, 0), false},  {{2, 2}, Rect(2, 2, 2, 2), true},
+        {{3, 2}, Rect(2, 2, 2, 2), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zyn::TZynSpriteBgr::PointInRect(c.p, c.r), c.inside)
-            << c.p.x << "," << c.p.y << " in " << c.r.left << "," << c.r.top << "," << c.r.right << ","
-            << c.r.bottom;
+            << c.p.x << "," << c.p.y << " in " << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom;
     }
 }
 

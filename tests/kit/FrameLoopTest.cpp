@@ -183,13 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The 101st call closes the window of 100 calls and counts as the first
         // call of the next one.
         RateCase{"HundredAndFirstCall",
-                 {{100, 0.004, 0.0, 100}, {1, 0.7, 100 / 1.1, 1}, {9, 0.0, 100 / 1.1, 10},
-                  {1, 1.5, 11 / 1.5, 11}}},
+                 {{100, 0.004, 0.0, 100}, {1, 0.7, 100 / 1.1, 1}, {9, 0.0, 100 / 1.1, 10}, {1, 1.5, 11 / 1.5, 11}}},
         // A window that fills within one second stays open, counting on, until
         // more than a second has passed; the rate then covers all its calls.
-        RateCase{"FullWindowWithinOneSecond",
-                 {{100, 0.003, 0.0, 100}, {233, 0.003, 0.0, 100}, {1, 0.003, 333 / 1.002, 1},
-                  {9, 0.0, 333 / 1.002, 10}}},
+        RateCase{
+            "FullWindowWithinOneSecond",
+            {{100, 0.003, 0.0, 100}, {233, 0.003, 0.0, 100}, {1, 0.003, 333 / 1.002, 1}, {9, 0.0, 333 / 1.002, 10}}},
         // Across midnight the elapsed time turns negative: no renewal until the
         // window closes.
         RateCase{"AcrossMidnight", {{20, 0.1, 20 / 2.0, 20}, {1, -43200.0, 20 / 2.0, 21}}}),

@@ -55,32 +55,31 @@ TEST_P(CollidesWithTest, ComparesTheReachesWithTheDistance) {
     EXPECT_EQ(B().CollidesWith(&A(), host.Now()), c.collide) << "symmetric";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CollidesWithTest,
-    ::testing::Values(
-        // Circles of 16: the box test passes at 32, the distance is just above it.
-        CollideCase{"Circles32ApartMiss", {16, 16}, {16, 16}, 32, 0, false},
-        CollideCase{"Circles31ApartHit", {16, 16}, {16, 16}, 31, 0, true},
-        CollideCase{"Circles32AboveMiss", {16, 16}, {16, 16}, 0, 32, false},
-        CollideCase{"CirclesDiagonalMiss", {16, 16}, {16, 16}, 23, 23, false},
-        CollideCase{"CirclesDiagonalHit", {16, 16}, {16, 16}, 22, 22, true},
-        // Side by side the vertical reach counts (90 + 16 against 105 or 106).
-        CollideCase{"WideSideBySide105Hit", {120, 90}, {16, 16}, 105, 0, true},
-        CollideCase{"WideSideBySide106Miss", {120, 90}, {16, 16}, 106, 0, false},
-        CollideCase{"WideAbove105Hit", {120, 90}, {16, 16}, 0, 105, true},
-        CollideCase{"WideAbove106Miss", {120, 90}, {16, 16}, 0, 106, false},
-        CollideCase{"WideNearlyAboveHit", {120, 90}, {16, 16}, 1, 106, true},
-        CollideCase{"WideBoxTestRejects", {120, 90}, {16, 16}, 137, 0, false},
-        CollideCase{"SamePlaceHit", {16, 16}, {16, 16}, 0, 0, true},
-        CollideCase{"SamePlaceNoVerticalReachMiss", {16, 0}, {16, 0}, 0, 0, false},
-        // Negative horizontal radii on both: rectangles, touching edges overlap.
-        CollideCase{"Rectangles32ApartHit", {-16, 16}, {-16, 16}, 32, 0, true},
-        CollideCase{"Rectangles33ApartMiss", {-16, 16}, {-16, 16}, 33, 0, false},
-        CollideCase{"RectanglesCornerHit", {-16, 16}, {-16, 16}, 32, 32, true},
-        CollideCase{"OneNegativeRadiusStaysAnEllipse", {-16, 16}, {16, 16}, 32, 32, false},
-        CollideCase{"ScaledReachIsAbsolute47Hit", {16, 16, -2.0}, {16, 16}, 47, 0, true},
-        CollideCase{"ScaledReachIsAbsolute48Miss", {16, 16, -2.0}, {16, 16}, 48, 0, false}),
-    [](const ::testing::TestParamInfo<CollideCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CollidesWithTest,
+                         ::testing::Values(
+                             // Circles of 16: the box test passes at 32, the distance is just above it.
+                             CollideCase{"Circles32ApartMiss", {16, 16}, {16, 16}, 32, 0, false},
+                             CollideCase{"Circles31ApartHit", {16, 16}, {16, 16}, 31, 0, true},
+                             CollideCase{"Circles32AboveMiss", {16, 16}, {16, 16}, 0, 32, false},
+                             CollideCase{"CirclesDiagonalMiss", {16, 16}, {16, 16}, 23, 23, false},
+                             CollideCase{"CirclesDiagonalHit", {16, 16}, {16, 16}, 22, 22, true},
+                             // Side by side the vertical reach counts (90 + 16 against 105 or 106).
+                             CollideCase{"WideSideBySide105Hit", {120, 90}, {16, 16}, 105, 0, true},
+                             CollideCase{"WideSideBySide106Miss", {120, 90}, {16, 16}, 106, 0, false},
+                             CollideCase{"WideAbove105Hit", {120, 90}, {16, 16}, 0, 105, true},
+                             CollideCase{"WideAbove106Miss", {120, 90}, {16, 16}, 0, 106, false},
+                             CollideCase{"WideNearlyAboveHit", {120, 90}, {16, 16}, 1, 106, true},
+                             CollideCase{"WideBoxTestRejects", {120, 90}, {16, 16}, 137, 0, false},
+                             CollideCase{"SamePlaceHit", {16, 16}, {16, 16}, 0, 0, true},
+                             CollideCase{"SamePlaceNoVerticalReachMiss", {16, 0}, {16, 0}, 0, 0, false},
+                             // Negative horizontal radii on both: rectangles, touching edges overlap.
+                             CollideCase{"Rectangles32ApartHit", {-16, 16}, {-16, 16}, 32, 0, true},
+                             CollideCase{"Rectangles33ApartMiss", {-16, 16}, {-16, 16}, 33, 0, false},
+                             CollideCase{"RectanglesCornerHit", {-16, 16}, {-16, 16}, 32, 32, true},
+                             CollideCase{"OneNegativeRadiusStaysAnEllipse", {-16, 16}, {16, 16}, 32, 32, false},
+                             CollideCase{"ScaledReachIsAbsolute47Hit", {16, 16, -2.0}, {16, 16}, 47, 0, true},
+                             CollideCase{"ScaledReachIsAbsolute48Miss", {16, 16, -2.0}, {16, 16}, 48, 0, false}),
+                         [](const ::testing::TestParamInfo<CollideCase>& c) { return std::string(c.param.name); });
 
 TEST_F(GeometryTest, SpriteNotTakingPartNeverCollidesNorTouches) {
     A().ShowAt({100, 100});
@@ -105,9 +104,9 @@ TEST_F(GeometryTest, BorderIncludesAllFourEdges) {
         TPoint p;
         bool touches;
     };
-    for (const Case c : {Case{{16, 100}, true}, Case{{17, 100}, false}, Case{{184, 100}, true},
-                         Case{{183, 100}, false}, Case{{100, 16}, true}, Case{{100, 17}, false},
-                         Case{{100, 184}, true}, Case{{100, 183}, false}, Case{{-50, -50}, true}}) {
+    for (const Case c : {Case{{16, 100}, true}, Case{{17, 100}, false}, Case{{184, 100}, true}, Case{{183, 100}, false},
+                         Case{{100, 16}, true}, Case{{100, 17}, false}, Case{{100, 184}, true}, Case{{100, 183}, false},
+                         Case{{-50, -50}, true}}) {
         A().ShowAt(c.p);
         EXPECT_EQ(A().TouchesBorder(host.Now()), c.touches) << c.p.x << "," << c.p.y;
     }

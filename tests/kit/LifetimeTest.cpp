@@ -106,13 +106,20 @@ TEST_P(DestroyedByAPathTest, EverySpriteIsDrawnAndNoPictureOfTheVictimStays) {
     ExpectWholeAfterFrame(c.order);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Victims, DestroyedByAPathTest,
-    ::testing::Values(VictimCase{"DrawnBefore", "A", [](TZynSprite&) {}, "B,C,D"},
-                      VictimCase{"MovedAndDrawnBefore", "A", [](TZynSprite& s) { s.ShowAt({20, 90}); }, "B,C,D"},
-                      VictimCase{"TakenOffBefore", "A", [](TZynSprite& s) { s.Hide(); }, "B,C,D"},
-                      VictimCase{"NotAdvancedYet", "D", [](TZynSprite& s) { s.ShowAt({90, 90}); }, "A,B,C"}),
-    [](const ::testing::TestParamInfo<VictimCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Victims, DestroyedByAPathTest,
+                         ::testing::Values(VictimCase{"DrawnBefore", "A", [](TZynSprite&) {}, "B,C,D"},
+                                           VictimCase{"MovedAndDrawnBefore", "A",
+                                                      [](TZynSprite& s) {
+                                                          s.ShowAt({20, 90});
+                                                      },
+                                                      "B,C,D"},
+                                           VictimCase{"TakenOffBefore", "A", [](TZynSprite& s) { s.Hide(); }, "B,C,D"},
+                                           VictimCase{"NotAdvancedYet", "D",
+                                                      [](TZynSprite& s) {
+                                                          s.ShowAt({90, 90});
+                                                      },
+                                                      "A,B,C"}),
+                         [](const ::testing::TestParamInfo<VictimCase>& c) { return std::string(c.param.name); });
 
 // A collision procedure destroys a sprite: the pass goes on over its empty
 // place, and every remaining pair is tested once.
@@ -227,8 +234,7 @@ struct PairVictimCase {
     const char* order;
 };
 
-class DestroyedInAPairTestTest : public DestroyedInFrameTest,
-                                 public ::testing::WithParamInterface<PairVictimCase> {};
+class DestroyedInAPairTestTest : public DestroyedInFrameTest, public ::testing::WithParamInterface<PairVictimCase> {};
 
 TEST_P(DestroyedInAPairTestTest, PassAndFrameGoOnWithoutTheVictim) {
     const PairVictimCase& c = GetParam();
@@ -244,13 +250,12 @@ TEST_P(DestroyedInAPairTestTest, PassAndFrameGoOnWithoutTheVictim) {
     ExpectWholeAfterFrame(c.order);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Victims, DestroyedInAPairTestTest,
-    ::testing::Values(PairVictimCase{"TestingSprite", "D", true, "A,B,C"},
-                      PairVictimCase{"OtherWhosePathRuns", "C", true, "A,B,D"},
-                      PairVictimCase{"TestingSpriteWhosePathRuns", "C", false, "A,B,D"},
-                      PairVictimCase{"OtherOfThePathsSprite", "B", false, "A,C,D"}),
-    [](const ::testing::TestParamInfo<PairVictimCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Victims, DestroyedInAPairTestTest,
+                         ::testing::Values(PairVictimCase{"TestingSprite", "D", true, "A,B,C"},
+                                           PairVictimCase{"OtherWhosePathRuns", "C", true, "A,B,D"},
+                                           PairVictimCase{"TestingSpriteWhosePathRuns", "C", false, "A,B,D"},
+                                           PairVictimCase{"OtherOfThePathsSprite", "B", false, "A,C,D"}),
+                         [](const ::testing::TestParamInfo<PairVictimCase>& c) { return std::string(c.param.name); });
 
 // --- a callback destroys its own stage
 
@@ -286,44 +291,44 @@ TEST_P(StageDestroyedInItsFrameTest, FrameEndsCleanlyAndThePreviousHandlerIsStil
     EXPECT_EQ(previousCalls, 3) << "the saved handler is installed again";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Callbacks, StageDestroyedInItsFrameTest,
-    ::testing::Values(
-        StageVictimCase{"Collision",
-                        [](TZynSprite& a, TZynSprite& b) {
-                            a.SprColliding = b.SprColliding = true;
-                            b.SprOnCollision = [](TZynSprite*, double) { DestroyStage(); };
-                        }},
-        StageVictimCase{"NoCollision",
-                        [](TZynSprite& a, TZynSprite& b) {
-                            a.SprColliding = b.SprColliding = true;
-                            a.ShowAt({100, 100});
-                            b.SprOnNoCollision = [](double) { DestroyStage(); };
-                        }},
-        StageVictimCase{"Border",
-                        [](TZynSprite&, TZynSprite& b) {
-                            b.SprColliding = true;
-                            b.SprOnBorder = [](double) { DestroyStage(); };
-                            b.ShowAt({5, 5});
-                        }},
-        StageVictimCase{"PathInPairTest",
-                        [](TZynSprite& a, TZynSprite& b) {
-                            a.SprColliding = b.SprColliding = true;
-                            a.SprPathFunc = [](double) {
-                                DestroyStage();
-                                return TPoint{40, 40};
-                            };
-                            a.StartTimed(-1);
-                        }},
-        StageVictimCase{"PathInAdvance",
-                        [](TZynSprite& a, TZynSprite&) {
-                            a.SprPathFunc = [](double) {
-                                DestroyStage();
-                                return TPoint{40, 40};
-                            };
-                            a.StartTimed(-1);
-                        }}),
-    [](const ::testing::TestParamInfo<StageVictimCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Callbacks, StageDestroyedInItsFrameTest,
+                         ::testing::Values(StageVictimCase{"Collision",
+                                                           [](TZynSprite& a, TZynSprite& b) {
+                                                               a.SprColliding = b.SprColliding = true;
+                                                               b.SprOnCollision = [](TZynSprite*, double) {
+                                                                   DestroyStage();
+                                                               };
+                                                           }},
+                                           StageVictimCase{"NoCollision",
+                                                           [](TZynSprite& a, TZynSprite& b) {
+                                                               a.SprColliding = b.SprColliding = true;
+                                                               a.ShowAt({100, 100});
+                                                               b.SprOnNoCollision = [](double) { DestroyStage(); };
+                                                           }},
+                                           StageVictimCase{"Border",
+                                                           [](TZynSprite&, TZynSprite& b) {
+                                                               b.SprColliding = true;
+                                                               b.SprOnBorder = [](double) { DestroyStage(); };
+                                                               b.ShowAt({5, 5});
+                                                           }},
+                                           StageVictimCase{"PathInPairTest",
+                                                           [](TZynSprite& a, TZynSprite& b) {
+                                                               a.SprColliding = b.SprColliding = true;
+                                                               a.SprPathFunc = [](double) {
+                                                                   DestroyStage();
+                                                                   return TPoint{40, 40};
+                                                               };
+                                                               a.StartTimed(-1);
+                                                           }},
+                                           StageVictimCase{"PathInAdvance",
+                                                           [](TZynSprite& a, TZynSprite&) {
+                                                               a.SprPathFunc = [](double) {
+                                                                   DestroyStage();
+                                                                   return TPoint{40, 40};
+                                                               };
+                                                               a.StartTimed(-1);
+                                                           }}),
+                         [](const ::testing::TestParamInfo<StageVictimCase>& c) { return std::string(c.param.name); });
 
 TEST_F(DestructionOrderTest, ReadyProcedureThatDestroysItsStageEndsThePassCleanly) {
     previousCalls = 0;

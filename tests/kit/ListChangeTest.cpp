@@ -185,10 +185,8 @@ const ChangeCase kChanges[] = {
          t.Stage().CollectSprites(t.other.get());
      },
      "X,Y", ""},
-    {"VictimAttachedToAnotherStage", [](ListChangeTest& t) { t.victim->AttachToBgr(&t.OtherStage()); }, "-",
-     "X,Y"},
-    {"TakenFromAnotherStage", [](ListChangeTest& t) { t.Other("X").AttachToBgr(&t.Stage()); }, "A,B,C,D",
-     "Y"},
+    {"VictimAttachedToAnotherStage", [](ListChangeTest& t) { t.victim->AttachToBgr(&t.OtherStage()); }, "-", "X,Y"},
+    {"TakenFromAnotherStage", [](ListChangeTest& t) { t.Other("X").AttachToBgr(&t.Stage()); }, "A,B,C,D", "Y"},
     {"FirstAndLastSwapped", [](ListChangeTest& t) { t.Stage().SwapSprites(1, 4); }, "D,B,C,A", "X,Y"},
 };
 
@@ -230,11 +228,11 @@ TEST_P(ListChangedByTheProgramTest, PassEndsCleanlyAndTheNextFrameDrawsTheNewLis
     ExpectSound(OtherStage(), *other);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ListChangedByTheProgramTest, ::testing::Combine(::testing::ValuesIn(kCallers), ::testing::ValuesIn(kChanges)),
-    [](const ::testing::TestParamInfo<std::tuple<CallerCase, ChangeCase>>& c) {
-        return std::string(std::get<0>(c.param).name) + "_" + std::get<1>(c.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Changes, ListChangedByTheProgramTest,
+                         ::testing::Combine(::testing::ValuesIn(kCallers), ::testing::ValuesIn(kChanges)),
+                         [](const ::testing::TestParamInfo<std::tuple<CallerCase, ChangeCase>>& c) {
+                             return std::string(std::get<0>(c.param).name) + "_" + std::get<1>(c.param).name;
+                         });
 
 // Moving a drawn sprite between two stages in both directions, between
 // frames: the stage it leaves erases it at its next frame, and neither stage
@@ -319,7 +317,8 @@ TEST_P(PicturesChangedAfterTheirTurnTest, SpriteIsDrawnAgainWithTheNewPictures) 
 
 INSTANTIATE_TEST_SUITE_P(
     Rebuilds, PicturesChangedAfterTheirTurnTest,
-    ::testing::Values(RebuildCase{"NewPicture", [](TZynSprite& s) { s.SetSprSpriteBitmap(Figure(16, 10, desk::clBlack)); }},
+    ::testing::Values(RebuildCase{"NewPicture",
+                                  [](TZynSprite& s) { s.SetSprSpriteBitmap(Figure(16, 10, desk::clBlack)); }},
                       RebuildCase{"TransparentColour", [](TZynSprite& s) { s.SetSprTrColor(desk::clWhite); }}),
     [](const ::testing::TestParamInfo<RebuildCase>& c) { return std::string(c.param.name); });
 

@@ -84,7 +84,7 @@ TEST_F(MendTest, SpriteDestroyedDuringADragOfAnotherKeepsTheReleaseRight) {
     LoadFour();
     Spr("B").SprDragable = true;
     host.MouseDown(Stage(), TMouseButton::mbLeft, 50, 40);  // order A,D,C,B
-    Destroy("A");  // below the drag's place: the place moves down with it
+    Destroy("A");                                           // below the drag's place: the place moves down with it
     EXPECT_EQ(Stage().BgrDragIndex, 1);
     EXPECT_EQ(Stage().BgrLastPickedIndex, 1);
     host.MouseUp(Stage(), TMouseButton::mbLeft, 50, 40);

@@ -260,68 +260,68 @@ TEST_P(OverflowTest, FailsAtItsPlaceKeepingEarlierWrites) {
 
 INSTANTIATE_TEST_SUITE_P(
     Advance, OverflowTest,
-    ::testing::Values(
-        OverflowCase{"UnchangedTestSum",
-                     [](TZynSprite& s) {
-                         s.SetBounds(30000, 42, 16, 16);
-                         s.SetSprRefX(3000);
-                     },
-                     "Integer overflow",
-                     [](const TZynSprite& s) {
-                         EXPECT_FALSE(s.SprMoved) << "cleared before the failing step";
-                         EXPECT_TRUE(s.SprGeometryChanged);
-                         EXPECT_EQ(s.Left(), 30000);
-                     }},
-        OverflowCase{"TopLeftOfThePosition",
-                     [](TZynSprite& s) {
-                         s.SetSprScale(200.0);
-                         s.ShowAt({-32000, 50});
-                     },
-                     "Range check error",
-                     [](const TZynSprite& s) {
-                         EXPECT_EQ(s.Left(), 42) << "no bound is set";
-                         EXPECT_EQ(s.SprPos, (TPoint{-32000, 50}));
-                     }},
-        OverflowCase{"ScaledWidth",
-                     [](TZynSprite& s) {
-                         s.SetSprScaleX(3000.0);
-                         s.ShowAt({24000, 50});
-                     },
-                     "Range check error",
-                     [](const TZynSprite& s) {
-                         EXPECT_EQ(s.Left(), 0) << "Left and Top are set";
-                         EXPECT_EQ(s.Top(), 42);
-                         EXPECT_EQ(s.Width(), 16);
-                         EXPECT_EQ(s.SprDrawRect, Rect(42, 42, 58, 58));
-                     }},
-        OverflowCase{"ScaledHeight",
-                     [](TZynSprite& s) {
-                         s.SetSprScaleY(3000.0);
-                         s.ShowAt({80, 24000});
-                     },
-                     "Range check error",
-                     [](const TZynSprite& s) {
-                         EXPECT_EQ(s.Left(), 72);
-                         EXPECT_EQ(s.Width(), 16) << "and Width too";
-                         EXPECT_EQ(s.Top(), 0);
-                         EXPECT_EQ(s.Height(), 16);
-                     }},
-        OverflowCase{"DrawRectSum",
-                     [](TZynSprite& s) { s.ShowAt({32760, 50}); },
-                     "Integer overflow",
-                     [](const TZynSprite& s) {
-                         EXPECT_EQ(s.Left(), 32752) << "all four bounds are set";
-                         EXPECT_EQ(s.Width(), 16);
-                         EXPECT_EQ(s.SprDrawRect, Rect(42, 42, 58, 58)) << "not written";
-                     }},
-        OverflowCase{"PositionAtRest",
-                     [](TZynSprite& s) { s.SetBounds(32760, 0, 16, 16); },
-                     "Range check error",
-                     [](const TZynSprite& s) {
-                         EXPECT_FALSE(s.SprMoving || s.SprMoved);
-                         EXPECT_GT(s.SprElapsed, 0.0) << "written before the position is asked for";
-                         EXPECT_EQ(s.SprDrawRect, Rect(42, 42, 58, 58));
-                     }}),
+    ::testing::Values(OverflowCase{"UnchangedTestSum",
+                                   [](TZynSprite& s) {
+                                       s.SetBounds(30000, 42, 16, 16);
+                                       s.SetSprRefX(3000);
+                                   },
+                                   "Integer overflow",
+                                   [](const TZynSprite& s) {
+                                       EXPECT_FALSE(s.SprMoved) << "cleared before the failing step";
+                                       EXPECT_TRUE(s.SprGeometryChanged);
+                                       EXPECT_EQ(s.Left(), 30000);
+                                   }},
+                      OverflowCase{"TopLeftOfThePosition",
+                                   [](TZynSprite& s) {
+                                       s.SetSprScale(200.0);
+                                       s.ShowAt({-32000, 50});
+                                   },
+                                   "Range check error",
+                                   [](const TZynSprite& s) {
+                                       EXPECT_EQ(s.Left(), 42) << "no bound is set";
+                                       EXPECT_EQ(s.SprPos, (TPoint{-32000, 50}));
+                                   }},
+                      OverflowCase{"ScaledWidth",
+                                   [](TZynSprite& s) {
+                                       s.SetSprScaleX(3000.0);
+                                       s.ShowAt({24000, 50});
+                                   },
+                                   "Range check error",
+                                   [](const TZynSprite& s) {
+                                       EXPECT_EQ(s.Left(), 0) << "Left and Top are set";
+                                       EXPECT_EQ(s.Top(), 42);
+                                       EXPECT_EQ(s.Width(), 16);
+                                       EXPECT_EQ(s.SprDrawRect, Rect(42, 42, 58, 58));
+                                   }},
+                      OverflowCase{"ScaledHeight",
+                                   [](TZynSprite& s) {
+                                       s.SetSprScaleY(3000.0);
+                                       s.ShowAt({80, 24000});
+                                   },
+                                   "Range check error",
+                                   [](const TZynSprite& s) {
+                                       EXPECT_EQ(s.Left(), 72);
+                                       EXPECT_EQ(s.Width(), 16) << "and Width too";
+                                       EXPECT_EQ(s.Top(), 0);
+                                       EXPECT_EQ(s.Height(), 16);
+                                   }},
+                      OverflowCase{"DrawRectSum",
+                                   [](TZynSprite& s) {
+                                       s.ShowAt({32760, 50});
+                                   },
+                                   "Integer overflow",
+                                   [](const TZynSprite& s) {
+                                       EXPECT_EQ(s.Left(), 32752) << "all four bounds are set";
+                                       EXPECT_EQ(s.Width(), 16);
+                                       EXPECT_EQ(s.SprDrawRect, Rect(42, 42, 58, 58)) << "not written";
+                                   }},
+                      OverflowCase{"PositionAtRest", [](TZynSprite& s) { s.SetBounds(32760, 0, 16, 16); },
+                                   "Range check error",
+                                   [](const TZynSprite& s) {
+                                       EXPECT_FALSE(s.SprMoving || s.SprMoved);
+                                       EXPECT_GT(s.SprElapsed, 0.0) << "written before the position is asked for";
+                                       EXPECT_EQ(s.SprDrawRect, Rect(42, 42, 58, 58));
+                                   }}),
     [](const ::testing::TestParamInfo<OverflowCase>& c) { return std::string(c.param.name); });
 
 TEST_F(MotionTest, MoveLinearOverflowLeavesTheEarlierFieldsWritten) {

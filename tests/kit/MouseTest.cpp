@@ -256,11 +256,13 @@ TEST_P(DragStopsTest, SpriteStopsAndStaysWhereItIsDropped) {
     EXPECT_TRUE(MatchesRecomposite(Stage()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Motions, DragStopsTest,
-    ::testing::Values(StillCase{"AtRest", [](TZynSprite&) {}},
-                      StillCase{"OnAStraightMove", [](TZynSprite& s) { s.MoveLinear({70, 30}, {150, 150}, 10); }}),
-    [](const ::testing::TestParamInfo<StillCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Motions, DragStopsTest,
+                         ::testing::Values(StillCase{"AtRest", [](TZynSprite&) {}},
+                                           StillCase{"OnAStraightMove",
+                                                     [](TZynSprite& s) {
+                                                         s.MoveLinear({70, 30}, {150, 150}, 10);
+                                                     }}),
+                         [](const ::testing::TestParamInfo<StillCase>& c) { return std::string(c.param.name); });
 
 // A bounded path whose time runs out during the drag is past the end of its
 // straight move: held still, it goes to SprEndPt at the release; moved once
@@ -318,12 +320,12 @@ TEST_P(StageHandlerNamesTest, FormDataMayNameTheStagesOwnHandlers) {
     EXPECT_FALSE(Stage().BgrDragging);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spellings, StageHandlerNamesTest,
-    ::testing::Values(
-        HandlerNames{"AsDeclared", "ZynSpriteBgrMouseDown", "ZynSpriteBgrMouseMove", "ZynSpriteBgrMouseUp"},
-        HandlerNames{"OtherCase", "zynspritebgrmousedown", "ZYNSPRITEBGRMOUSEMOVE", "zynSpriteBGRmouseUp"}),
-    [](const ::testing::TestParamInfo<HandlerNames>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spellings, StageHandlerNamesTest,
+                         ::testing::Values(HandlerNames{"AsDeclared", "ZynSpriteBgrMouseDown", "ZynSpriteBgrMouseMove",
+                                                        "ZynSpriteBgrMouseUp"},
+                                           HandlerNames{"OtherCase", "zynspritebgrmousedown", "ZYNSPRITEBGRMOUSEMOVE",
+                                                        "zynSpriteBGRmouseUp"}),
+                         [](const ::testing::TestParamInfo<HandlerNames>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace kittest

@@ -51,8 +51,8 @@ TEST_P(ImageMaskTest, MaskIsWhiteExactlyWhereThePictureHasTheTransparentColour) 
     desk::SetSysColor(kBtnFace, kSystemRgb);
     ASSERT_EQ(desk::NearestPixel(TPixelFormat::pf16bit, kSystemRgb),
               desk::NearestPixel(TPixelFormat::pf16bit, kNearSystemRgb));
-    const TColor colours[] = {desk::clBlack, desk::clWhite, desk::clRed,   kSystemRgb,
-                              kNearSystemRgb, desk::clGray, 0x123456,      desk::clBlue};
+    const TColor colours[] = {desk::clBlack,  desk::clWhite, desk::clRed, kSystemRgb,
+                              kNearSystemRgb, desk::clGray,  0x123456,    desk::clBlue};
     TBitmap picture(8, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 8; ++x) picture.Canvas().SetPixel(x, y, colours[(x + y) % 8]);
@@ -76,17 +76,17 @@ TEST_P(ImageMaskTest, MaskIsWhiteExactlyWhereThePictureHasTheTransparentColour) 
     EXPECT_EQ(transparent, c.transparentPixels * 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ImageMaskTest,
-    ::testing::Values(MaskCase{"Black32", TPixelFormat::pf32bit, desk::clBlack, 1},
-                      MaskCase{"Black16", TPixelFormat::pf16bit, desk::clBlack, 1},
-                      MaskCase{"White32", TPixelFormat::pf32bit, desk::clWhite, 1},
-                      MaskCase{"White16", TPixelFormat::pf16bit, desk::clWhite, 1},
-                      MaskCase{"SystemColour32", TPixelFormat::pf32bit, desk::clBtnFace, 1},
-                      MaskCase{"SystemColour16MatchesAsStored", TPixelFormat::pf16bit, desk::clBtnFace, 2},
-                      MaskCase{"AbsentColour32", TPixelFormat::pf32bit, desk::clLime, 0},
-                      MaskCase{"AbsentColour16", TPixelFormat::pf16bit, desk::clLime, 0}),
-    [](const ::testing::TestParamInfo<MaskCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ImageMaskTest,
+                         ::testing::Values(MaskCase{"Black32", TPixelFormat::pf32bit, desk::clBlack, 1},
+                                           MaskCase{"Black16", TPixelFormat::pf16bit, desk::clBlack, 1},
+                                           MaskCase{"White32", TPixelFormat::pf32bit, desk::clWhite, 1},
+                                           MaskCase{"White16", TPixelFormat::pf16bit, desk::clWhite, 1},
+                                           MaskCase{"SystemColour32", TPixelFormat::pf32bit, desk::clBtnFace, 1},
+                                           MaskCase{"SystemColour16MatchesAsStored", TPixelFormat::pf16bit,
+                                                    desk::clBtnFace, 2},
+                                           MaskCase{"AbsentColour32", TPixelFormat::pf32bit, desk::clLime, 0},
+                                           MaskCase{"AbsentColour16", TPixelFormat::pf16bit, desk::clLime, 0}),
+                         [](const ::testing::TestParamInfo<MaskCase>& c) { return std::string(c.param.name); });
 
 TEST_F(PicturesTest, PictureAllInTheTransparentColourDrawsNothing) {
     LoadOne();
@@ -159,8 +159,12 @@ TEST_F(PicturesTest, SpriteKeepsItsOwnCopyOfThePicture) {
 TEST_F(PicturesTest, StoredGeometryIsAppliedAfterTheBuild) {
     TFormData data;
     data.Stage(100, 100).Sprite("S", Figure(64, 64), desk::TIdent{"clBlack"},
-                                {{"SprScaleX", 0.5}, {"SprScaleY", Int(2)}, {"SprRefX", Int(16)},
-                                 {"SprRefY", Int(48)}, {"SprRadiusX", Int(10)}, {"SprRadiusY", Int(12)}});
+                                {{"SprScaleX", 0.5},
+                                 {"SprScaleY", Int(2)},
+                                 {"SprRefX", Int(16)},
+                                 {"SprRefY", Int(48)},
+                                 {"SprRadiusX", Int(10)},
+                                 {"SprRadiusY", Int(12)}});
     Load(data);
     const TZynSprite& s = Spr("S");
     EXPECT_EQ(s.SprRefX, 16);

@@ -55,8 +55,12 @@ protected:
         data.Stage(400, 400);
         for (const char* name : {"ZynSprite1", "ZynSprite2", "ZynSprite3"})
             data.Sprite(name, kittest::Figure(50, 50), desk::TIdent{"clBlack"},
-                        {{"SprScaleX", 1.0}, {"SprScaleY", 1.0}, {"SprRefX", Int(25)}, {"SprRefY", Int(25)},
-                         {"SprRadiusX", Int(25)}, {"SprRadiusY", Int(25)}});
+                        {{"SprScaleX", 1.0},
+                         {"SprScaleY", 1.0},
+                         {"SprRefX", Int(25)},
+                         {"SprRefY", Int(25)},
+                         {"SprRadiusX", Int(25)},
+                         {"SprRadiusY", Int(25)}});
         stored = data.Data();
         stored.Props.push_back({"OnCreate", desk::TIdent{"FormCreate"}});
         readme::FormData = &stored;

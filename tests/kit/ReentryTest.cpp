@@ -18,10 +18,10 @@ struct TNested {
     desk::THeadlessHost* host = nullptr;
     TKitForm* form = nullptr;
     bool armed = false;
-    bool done = false;          // what the nested pass returned
-    bool inFrame = false;       // BgrInFrame seen by the nested pass's caller
-    int previousInNested = 0;   // the program's handler, called from the nested pass
-    int framesCounted = -1;     // BgrFrameCount across the nested pass (0: not counted)
+    bool done = false;         // what the nested pass returned
+    bool inFrame = false;      // BgrInFrame seen by the nested pass's caller
+    int previousInNested = 0;  // the program's handler, called from the nested pass
+    int framesCounted = -1;    // BgrFrameCount across the nested pass (0: not counted)
 };
 TNested nested;
 int previousCalls = 0;
@@ -79,44 +79,42 @@ TEST_P(NestedIdleTest, NoNestedFrameAndThePictureStaysWhole) {
     EXPECT_GT(rocket.SprPos->x, 80) << "the rocket went on";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Callbacks, NestedIdleTest,
-    ::testing::Values(
-        NestCase{"Collision",
-                 [](TZynSprite& a, TZynSprite& b) {
-                     a.SprColliding = b.SprColliding = true;
-                     b.SprOnCollision = [](TZynSprite*, double) { NestedPass(); };
-                 }},
-        NestCase{"NoCollision",
-                 [](TZynSprite& a, TZynSprite& b) {
-                     a.SprColliding = b.SprColliding = true;
-                     a.ShowAt({120, 20});
-                     b.SprOnNoCollision = [](double) { NestedPass(); };
-                 }},
-        NestCase{"Border",
-                 [](TZynSprite&, TZynSprite& b) {
-                     b.SprColliding = true;
-                     b.ShowAt({5, 5});
-                     b.SprOnBorder = [](double) { NestedPass(); };
-                 }},
-        NestCase{"PathInPairTest",
-                 [](TZynSprite& a, TZynSprite& b) {
-                     a.SprColliding = b.SprColliding = true;
-                     a.SprPathFunc = [](double) {
-                         NestedPass();
-                         return TPoint{40, 40};
-                     };
-                     a.StartTimed(-1);
-                 }},
-        NestCase{"PathInAdvance",
-                 [](TZynSprite& a, TZynSprite&) {
-                     a.SprPathFunc = [](double) {
-                         NestedPass();
-                         return TPoint{40, 40};
-                     };
-                     a.StartTimed(-1);
-                 }}),
-    [](const ::testing::TestParamInfo<NestCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Callbacks, NestedIdleTest,
+                         ::testing::Values(NestCase{"Collision",
+                                                    [](TZynSprite& a, TZynSprite& b) {
+                                                        a.SprColliding = b.SprColliding = true;
+                                                        b.SprOnCollision = [](TZynSprite*, double) { NestedPass(); };
+                                                    }},
+                                           NestCase{"NoCollision",
+                                                    [](TZynSprite& a, TZynSprite& b) {
+                                                        a.SprColliding = b.SprColliding = true;
+                                                        a.ShowAt({120, 20});
+                                                        b.SprOnNoCollision = [](double) { NestedPass(); };
+                                                    }},
+                                           NestCase{"Border",
+                                                    [](TZynSprite&, TZynSprite& b) {
+                                                        b.SprColliding = true;
+                                                        b.ShowAt({5, 5});
+                                                        b.SprOnBorder = [](double) { NestedPass(); };
+                                                    }},
+                                           NestCase{"PathInPairTest",
+                                                    [](TZynSprite& a, TZynSprite& b) {
+                                                        a.SprColliding = b.SprColliding = true;
+                                                        a.SprPathFunc = [](double) {
+                                                            NestedPass();
+                                                            return TPoint{40, 40};
+                                                        };
+                                                        a.StartTimed(-1);
+                                                    }},
+                                           NestCase{"PathInAdvance",
+                                                    [](TZynSprite& a, TZynSprite&) {
+                                                        a.SprPathFunc = [](double) {
+                                                            NestedPass();
+                                                            return TPoint{40, 40};
+                                                        };
+                                                        a.StartTimed(-1);
+                                                    }}),
+                         [](const ::testing::TestParamInfo<NestCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace kittest

@@ -68,14 +68,20 @@ struct Scene {
 void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
 
 const Scene kScenes[] = {
-    {"CrossingMovesOverlapAndSeparate", 160, 120, {24, 32, 16},
+    {"CrossingMovesOverlapAndSeparate",
+     160,
+     120,
+     {24, 32, 16},
      [](SceneFixture& t) {
          t.Spr("S1").MoveLinear({-20, 60}, {180, 60}, 2);
          t.Spr("S2").MoveLinear({180, 50}, {-20, 70}, 2);
          t.Spr("S3").ShowAt({80, 60});
          t.RunChecked(120, 0.02);
      }},
-    {"SwappingSpritesThatDoNotMove", 100, 100, {32, 32, 32},
+    {"SwappingSpritesThatDoNotMove",
+     100,
+     100,
+     {32, 32, 32},
      [](SceneFixture& t) {
          t.Spr("S1").ShowAt({40, 40});
          t.Spr("S2").ShowAt({52, 46});
@@ -86,7 +92,10 @@ const Scene kScenes[] = {
              t.RunChecked(2, 0.02);
          }
      }},
-    {"RemovingASpriteUnderAnUnchangedOne", 100, 100, {32, 32},
+    {"RemovingASpriteUnderAnUnchangedOne",
+     100,
+     100,
+     {32, 32},
      [](SceneFixture& t) {
          t.Spr("S1").ShowAt({40, 40});
          t.Spr("S2").ShowAt({50, 50});
@@ -95,7 +104,10 @@ const Scene kScenes[] = {
          t.Spr("S1").ShowAt({44, 44});
          t.HideChecked("S2");
      }},
-    {"MirroredSpritesMovingByAFewPixels", 120, 100, {32, 24},
+    {"MirroredSpritesMovingByAFewPixels",
+     120,
+     100,
+     {32, 24},
      [](SceneFixture& t) {
          t.Spr("S1").SetSprScaleX(-1.0);
          t.Spr("S2").SetSprScale(-1.5);
@@ -103,7 +115,10 @@ const Scene kScenes[] = {
          t.Spr("S2").MoveLinear({60, 10}, {60, 90}, 1);
          t.RunChecked(60, 0.02);
      }},
-    {"SpritesClippedAtEveryEdge", 80, 60, {40, 24},
+    {"SpritesClippedAtEveryEdge",
+     80,
+     60,
+     {40, 24},
      [](SceneFixture& t) {
          t.Spr("S1").SetSprScale(2.0);
          t.Spr("S1").MoveLinear({-40, -30}, {120, 90}, 1);
@@ -111,7 +126,10 @@ const Scene kScenes[] = {
          t.Spr("S2").MoveLinear({90, -10}, {-10, 70}, 1);
          t.RunChecked(60, 0.02);
      }},
-    {"ScaleThroughZeroAndNegative", 100, 100, {32},
+    {"ScaleThroughZeroAndNegative",
+     100,
+     100,
+     {32},
      [](SceneFixture& t) {
          t.Spr("S1").ShowAt({50, 50});
          for (const double scale : {1.0, 0.5, 0.0, -0.5, -1.0, 2.0, 0.0, 1.0}) {
@@ -233,8 +251,7 @@ TEST_P(RandomSceneTest, EveryFrameEqualsTheRecomposite) {
     for (int i = 0; i < kSprites; ++i) {
         const int size = Uniform(6, 40);
         const desk::TColor tr = Uniform(0, 1) ? desk::clBlack : desk::clWhite;
-        data.Sprite("S" + std::to_string(i + 1), Figure(size, size + Uniform(-4, 4), tr),
-                    Int(tr));
+        data.Sprite("S" + std::to_string(i + 1), Figure(size, size + Uniform(-4, 4), tr), Int(tr));
     }
     Load(data);
     for (int i = 0; i < kSprites; ++i) {
@@ -254,9 +271,8 @@ TEST_P(RandomSceneTest, EveryFrameEqualsTheRecomposite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSceneTest,
-                         ::testing::Combine(::testing::Range(1u, 9u),
-                                            ::testing::Values(desk::TPixelFormat::pf32bit,
-                                                              desk::TPixelFormat::pf16bit)),
+                         ::testing::Combine(::testing::Range(1u, 9u), ::testing::Values(desk::TPixelFormat::pf32bit,
+                                                                                        desk::TPixelFormat::pf16bit)),
                          [](const ::testing::TestParamInfo<SceneParam>& c) {
                              return "Seed" + std::to_string(std::get<0>(c.param)) +
                                     (std::get<1>(c.param) == desk::TPixelFormat::pf16bit ? "Bits16" : "Bits32");

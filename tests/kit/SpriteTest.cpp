@@ -33,9 +33,10 @@ TEST_F(SpriteTest, NewSpriteIsInvisibleAtRestAndUnbound) {
     EXPECT_EQ(s.SprIndex, 0);
     EXPECT_EQ(s.SprStartTime, 0.25);
     EXPECT_EQ(s.SprBgr, nullptr);
-    for (bool flag : std::initializer_list<bool>{s.SprBgrKnown, s.SprImagesReady, s.SprReady, s.SprOnStage, s.SprDrawn, s.SprShowing,
-                      s.SprRestacked, s.SprMoving, s.SprDragging, s.SprOnPath, s.SprMoved, s.SprHideAfter,
-                      s.SprDragable, s.SprGeometryChanged, s.SprColliding, s.SprCollStop})
+    for (bool flag : std::initializer_list<bool>{s.SprBgrKnown, s.SprImagesReady, s.SprReady, s.SprOnStage, s.SprDrawn,
+                                                 s.SprShowing, s.SprRestacked, s.SprMoving, s.SprDragging, s.SprOnPath,
+                                                 s.SprMoved, s.SprHideAfter, s.SprDragable, s.SprGeometryChanged,
+                                                 s.SprColliding, s.SprCollStop})
         EXPECT_FALSE(flag);
     ASSERT_TRUE(s.SprSpriteBitmap);
     EXPECT_TRUE(s.SprSpriteBitmap->Empty());

@@ -181,23 +181,22 @@ TEST_P(DrawingOrderTest, ChangesOrderAndNumbering) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawingOrderTest,
-    ::testing::Values(
-        OrderCase{"BringToTop3", [](TZynSpriteBgr& s) { s.BringToTop(3); }, "A,B,D,C", "DC"},
-        OrderCase{"BringToTop3Then4",
-                  [](TZynSpriteBgr& s) {
-                      s.BringToTop(3);
-                      s.BringToTop(4);
-                  },
-                  "A,B,D,C", "DC"},
-        OrderCase{"BringToTop1", [](TZynSpriteBgr& s) { s.BringToTop(1); }, "D,B,C,A", "DA"},
-        OrderCase{"BringToTopOfTop", [](TZynSpriteBgr& s) { s.BringToTop(4); }, "A,B,C,D", ""},
-        OrderCase{"BringToTop0", [](TZynSpriteBgr& s) { s.BringToTop(0); }, "A,B,C,D", ""},
-        OrderCase{"BringToTop5", [](TZynSpriteBgr& s) { s.BringToTop(5); }, "A,B,C,D", ""},
-        OrderCase{"Swap2And4", [](TZynSpriteBgr& s) { s.SwapSprites(2, 4); }, "A,D,C,B", "DB"},
-        OrderCase{"Swap4And1", [](TZynSpriteBgr& s) { s.SwapSprites(4, 1); }, "D,B,C,A", "DA"},
-        OrderCase{"SwapSame", [](TZynSpriteBgr& s) { s.SwapSprites(2, 2); }, "A,B,C,D", ""},
-        OrderCase{"SwapZero", [](TZynSpriteBgr& s) { s.SwapSprites(0, 1); }, "A,B,C,D", ""},
-        OrderCase{"SwapBeyond", [](TZynSpriteBgr& s) { s.SwapSprites(1, 5); }, "A,B,C,D", ""}),
+    ::testing::Values(OrderCase{"BringToTop3", [](TZynSpriteBgr& s) { s.BringToTop(3); }, "A,B,D,C", "DC"},
+                      OrderCase{"BringToTop3Then4",
+                                [](TZynSpriteBgr& s) {
+                                    s.BringToTop(3);
+                                    s.BringToTop(4);
+                                },
+                                "A,B,D,C", "DC"},
+                      OrderCase{"BringToTop1", [](TZynSpriteBgr& s) { s.BringToTop(1); }, "D,B,C,A", "DA"},
+                      OrderCase{"BringToTopOfTop", [](TZynSpriteBgr& s) { s.BringToTop(4); }, "A,B,C,D", ""},
+                      OrderCase{"BringToTop0", [](TZynSpriteBgr& s) { s.BringToTop(0); }, "A,B,C,D", ""},
+                      OrderCase{"BringToTop5", [](TZynSpriteBgr& s) { s.BringToTop(5); }, "A,B,C,D", ""},
+                      OrderCase{"Swap2And4", [](TZynSpriteBgr& s) { s.SwapSprites(2, 4); }, "A,D,C,B", "DB"},
+                      OrderCase{"Swap4And1", [](TZynSpriteBgr& s) { s.SwapSprites(4, 1); }, "D,B,C,A", "DA"},
+                      OrderCase{"SwapSame", [](TZynSpriteBgr& s) { s.SwapSprites(2, 2); }, "A,B,C,D", ""},
+                      OrderCase{"SwapZero", [](TZynSpriteBgr& s) { s.SwapSprites(0, 1); }, "A,B,C,D", ""},
+                      OrderCase{"SwapBeyond", [](TZynSpriteBgr& s) { s.SwapSprites(1, 5); }, "A,B,C,D", ""}),
     [](const ::testing::TestParamInfo<OrderCase>& c) { return std::string(c.param.name); });
 
 TEST_F(StageTest, PositionsBeyondHundredRaiseTheRangeError) {

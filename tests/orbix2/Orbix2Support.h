@@ -4,9 +4,9 @@
 // program, runs frames and checks every frame against a full recomposite.
 #pragma once
 
-#include "desk/HeadlessHost.h"
 #include "KitSupport.h"
 #include "Untdemo2.h"
+#include "desk/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,9 @@ protected:
     }
     /// The visible picture equals the full recomposite in size, pixel format
     /// and every pixel (the one frame check).
-    [[nodiscard]] static ::testing::AssertionResult MatchesRecomposite() { return kittest::MatchesRecomposite(Stage()); }
+    [[nodiscard]] static ::testing::AssertionResult MatchesRecomposite() {
+        return kittest::MatchesRecomposite(Stage());
+    }
     /// Advances the clock, then IdleChecked.
     [[nodiscard]] ::testing::AssertionResult Frame(double seconds) {
         host.AdvanceSeconds(seconds);

@@ -4,8 +4,8 @@
 // orbits with their scales and mirroring, the contact sounds and drawing-order
 // swaps, and the run across midnight. Every frame's visible picture is checked
 // against a full recomposite of the stage.
-#include "desk/Testing.h"
 #include "Orbix2Support.h"
+#include "desk/Testing.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,8 +15,8 @@
 
 namespace {
 
-using orbix2test::Orbix2Test;
 using orbix2test::kNoon;
+using orbix2test::Orbix2Test;
 
 constexpr double kSecond = desk::SecondsToDays(1.0);
 
@@ -137,8 +137,8 @@ struct OrbitPoint {
 TEST_F(Orbix2Test, QuarterOrbitsReachTheirPointsAndSizes) {
     Start();
     const OrbitPoint rows[] = {
-        {0.0, {200, 67}, 0.0, {200, 420}, 2.0},   // Earth at the top, comet at the bottom
-        {15.0, {67, 200}, 1.0, {67, 200}, 1.0},   // both at the left
+        {0.0, {200, 67}, 0.0, {200, 420}, 2.0},    // Earth at the top, comet at the bottom
+        {15.0, {67, 200}, 1.0, {67, 200}, 1.0},    // both at the left
         {30.0, {200, 333}, 2.0, {200, -20}, 0.0},  // Earth at the bottom, comet above the stage
         {45.0, {333, 200}, 1.0, {333, 200}, 1.0},  // both at the right
         {60.0, {200, 67}, 0.0, {200, 420}, 2.0},   // one revolution
@@ -316,13 +316,13 @@ TEST_F(Orbix2Test, CrossingTheCentreLineWhileTouchingSwapsOnce) {
     const Step steps[] = {
         {199, "ZynSprite1 ZynSprite2 ZynSprite3"},  // left: Earth already in front
         {200, "ZynSprite1 ZynSprite3 ZynSprite2"},  // on the line counts as right: comet in front
-        {260, "ZynSprite1 ZynSprite3 ZynSprite2"},
-        {199, "ZynSprite1 ZynSprite2 ZynSprite3"},
+        {260, "ZynSprite1 ZynSprite3 ZynSprite2"}, {199, "ZynSprite1 ZynSprite2 ZynSprite3"},
         {10, "ZynSprite1 ZynSprite2 ZynSprite3"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.EarthX);
-        desk::TReadOnlyTesting::Set(Earth().SprPos, desk::Point(static_cast<desk::Integer>(step.EarthX), Earth().SprPos->y));
+        desk::TReadOnlyTesting::Set(Earth().SprPos,
+                                    desk::Point(static_cast<desk::Integer>(step.EarthX), Earth().SprPos->y));
         Untdemo2::EarthCollision(&Comet(), host.Now());
         EXPECT_EQ(Order(), step.Order);
         EXPECT_EQ(Earth().SprIndex + Comet().SprIndex, 5);

@@ -75,7 +75,8 @@ TEST_F(SnapshotToolTest, MouseActionsChangeNothingInOrbix2) {
     const std::string plain = OutFile("plain"), dragged = OutFile("dragged");
     ASSERT_EQ(RunTool("orbix2 --seconds 2 --out \"" + plain + "\""), 0);
     ASSERT_EQ(RunTool("orbix2 --drag 200,200-40,300 --at 0.5 --for 0.5 --down 67,200 --at 1.2 --move 10,10 "
-                      "--at 1.3 --up 10,10 --at 1.4 --seconds 2 --out \"" + dragged + "\""),
+                      "--at 1.3 --up 10,10 --at 1.4 --seconds 2 --out \"" +
+                      dragged + "\""),
               0);
     EXPECT_TRUE(kittest::SamePixels(Load(plain), Load(dragged)));
 }

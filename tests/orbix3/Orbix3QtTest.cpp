@@ -80,8 +80,8 @@ QPoint At(desk::TPoint p) { return {p.x, p.y}; }
 TEST_F(Orbix3QtTest, WindowShowsTheButtonsAndHints) {
     const int rc = RunScript([&] {
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(std::find(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                              window) != QApplication::topLevelWidgets().end());
+        EXPECT_TRUE(std::find(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(), window) !=
+                    QApplication::topLevelWidgets().end());
         EXPECT_EQ(window->windowTitle(), "Orbix3");
         std::vector<QString> texts;
         for (QPushButton* b : Buttons()) texts.push_back(b->text());
@@ -141,7 +141,7 @@ TEST_F(Orbix3QtTest, ClickingTheButtonsStartsAndResetsTheSprites) {
         EXPECT_FALSE(Form().ZynSprite6->SprColliding);
         QTest::qWait(100);
         EXPECT_LE(Distance(Form().ZynSprite4->SprPos, desk::Point(200, 67)), 3);  // the Earth starts again
-        EXPECT_TRUE(Form().ZynSprite5->SprOnStage);                            // the rocket flies on
+        EXPECT_TRUE(Form().ZynSprite5->SprOnStage);                               // the rocket flies on
         Stage().BgrRunning = false;
         QTest::qWait(100);
         EXPECT_TRUE(kittest::MatchesRecomposite(Stage()));

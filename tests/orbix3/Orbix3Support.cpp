@@ -64,13 +64,13 @@ std::string Orbix3Test::Order() {
     for (int i = 1; i <= stage.BgrSpriteCount; ++i) {
         const zyn::TZynSprite* s = stage.BgrSprites[i];
         if (!order.empty()) order += ' ';
-        order += s == &RedDot() ? "dot"
-                 : s == &Sun()   ? "sun"
-                 : s == &Comet() ? "comet"
-                 : s == &Earth() ? "earth"
+        order += s == &RedDot()   ? "dot"
+                 : s == &Sun()    ? "sun"
+                 : s == &Comet()  ? "comet"
+                 : s == &Earth()  ? "earth"
                  : s == &Rocket() ? "rocket"
-                 : s == &Nova()  ? "nova"
-                                 : "?";
+                 : s == &Nova()   ? "nova"
+                                  : "?";
     }
     return order;
 }

@@ -4,8 +4,8 @@
 // checked against the full recomposite, and finding a sprite's visible pixels.
 #pragma once
 
-#include "desk/HeadlessHost.h"
 #include "Untdemo3.h"
+#include "desk/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

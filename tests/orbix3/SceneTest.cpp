@@ -2,8 +2,8 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // ORBIX3's scene: the start, the comet's and the Earth's paths, their contact
 // sounds and drawing order, and the orbits across midnight.
-#include "desk/Testing.h"
 #include "Orbix3Support.h"
+#include "desk/Testing.h"
 
 #include <algorithm>
 #include <utility>
@@ -127,8 +127,7 @@ TEST_F(SceneTest, ContactSoundsOnceAtItsStartAndOnceAtItsEnd) {
     }
     // On the left the Earth is in front already; on the right the comet comes
     // to the front once, and stays there without contact.
-    EXPECT_EQ(orders, (std::vector<std::string>{"dot sun comet earth rocket nova",
-                                                "dot sun earth comet rocket nova"}));
+    EXPECT_EQ(orders, (std::vector<std::string>{"dot sun comet earth rocket nova", "dot sun earth comet rocket nova"}));
     EXPECT_FALSE(Untdemo3::Touching);
     RunFor(15);
     EXPECT_EQ(Order(), "dot sun comet earth rocket nova");  // the next contact on the left
@@ -182,7 +181,8 @@ TEST_F(SceneTest, EarthCollisionPutsTheEarthInFrontOnTheLeftHalfOnly) {
     for (const SwapCase& c : kSwapCases) {
         SCOPED_TRACE(c.Name);
         if ((Earth().SprIndex > Comet().SprIndex) != c.EarthOnTop) Stage().SwapSprites(3, 4);
-        desk::TReadOnlyTesting::Set(Earth().SprPos, desk::Point(static_cast<desk::Integer>(c.EarthX), Earth().SprPos->y));
+        desk::TReadOnlyTesting::Set(Earth().SprPos,
+                                    desk::Point(static_cast<desk::Integer>(c.EarthX), Earth().SprPos->y));
         const bool earthOnTop = Earth().SprIndex > Comet().SprIndex;
         Untdemo3::EarthCollision(&Comet(), host.Now());
         EXPECT_EQ(Earth().SprIndex > Comet().SprIndex, earthOnTop != c.SwapExpected);

@@ -2,8 +2,8 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The supernova sequence (Calm, Armed, Exploding, Aftermath) and the
 // "Super Nova" and "Restart" buttons.
-#include "desk/Testing.h"
 #include "Orbix3Support.h"
+#include "desk/Testing.h"
 
 #include <cmath>
 

@@ -71,7 +71,8 @@ TEST(Bitmap, CheckedRawPixelsRefuseCoordinatesOutsideAndWriteNothing) {
     for (const PF f : {PF::pf32bit, PF::pf16bit}) {
         TBitmap b = Gradient(5, 3, f);
         const std::uint64_t generation = b.Generation();
-        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {5, 0}, {0, 3}, {5, 3}, {-1, -1}}) {
+        for (const auto& [x, y] :
+             std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {5, 0}, {0, 3}, {5, 3}, {-1, -1}}) {
             SCOPED_TRACE(testing::Message() << x << ", " << y);
             EXPECT_THROW((void)b.RawPixelChecked(x, y), ERangeError);
             EXPECT_THROW(b.SetRawPixelChecked(x, y, 0), ERangeError);
@@ -155,7 +156,8 @@ TEST_P(BrushCopyTest, ReplacesExactlyTheKeyColour) {
     dst.Canvas().BrushCopy(TRect{0, 0, 3, 2}, src, TRect{0, 0, 3, 2}, clGreen);
     const std::uint32_t blue = NearestPixel(f, clBlue);
     EXPECT_EQ(dst.RawPixelChecked(0, 0), blue);
-    EXPECT_EQ(dst.RawPixelChecked(1, 0), src.RawPixelChecked(1, 0) == src.RawPixelChecked(0, 0) ? blue : src.RawPixelChecked(1, 0));
+    EXPECT_EQ(dst.RawPixelChecked(1, 0),
+              src.RawPixelChecked(1, 0) == src.RawPixelChecked(0, 0) ? blue : src.RawPixelChecked(1, 0));
     EXPECT_EQ(dst.RawPixelChecked(2, 0), src.RawPixelChecked(2, 0));
     EXPECT_EQ(dst.RawPixelChecked(0, 1), src.RawPixelChecked(0, 1));
     EXPECT_EQ(dst.RawPixelChecked(1, 1), AllBits(f));

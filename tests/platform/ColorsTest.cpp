@@ -65,7 +65,7 @@ TEST(PixelFormats, ThirtyTwoBitSwapsRedAndBlue) {
 }
 
 TEST(PixelFormats, SixteenBitExpandsByReplicationAndRoundTrips) {
-    EXPECT_EQ(PixelToRGB(TPixelFormat::pf16bit, 0xF800u), clRed);   // 5 bits of 1 -> 0xFF
+    EXPECT_EQ(PixelToRGB(TPixelFormat::pf16bit, 0xF800u), clRed);  // 5 bits of 1 -> 0xFF
     EXPECT_EQ(PixelToRGB(TPixelFormat::pf16bit, 0x07E0u), clLime);
     EXPECT_EQ(PixelToRGB(TPixelFormat::pf16bit, 0x0001u), 0x080000);  // blue level 1 -> 8
     for (std::uint32_t p = 0; p <= 0xFFFFu; ++p)

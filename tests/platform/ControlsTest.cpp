@@ -48,8 +48,8 @@ TEST_F(Controls, SetBoundsChecksRangeAndReportsOnlyChanges) {
     c->SetBounds(1, 2, 3, 4);
     c->SetBounds(1, 2, 3, 4);
     c->SetWidth(5);
-    EXPECT_EQ(host.changes, (std::vector<TRecordingHost::Change>{{c, TControlChange::Bounds, {}},
-                                                                 {c, TControlChange::Bounds, {}}}));
+    EXPECT_EQ(host.changes,
+              (std::vector<TRecordingHost::Change>{{c, TControlChange::Bounds, {}}, {c, TControlChange::Bounds, {}}}));
     EXPECT_THROW(c->SetLeft(32768), ERangeError);
     EXPECT_THROW(c->SetBounds(0, 0, 0, -32769), ERangeError);
     EXPECT_EQ(c->Left(), 1);
@@ -131,7 +131,7 @@ TEST_F(Controls, ImageForwardsDrawnAreasAsRepaints) {
     host.changes.clear();
     const TBitmap stamp(4, 4);
     canvas.CopyRect(TRect{2, 3, 6, 7}, stamp.Canvas(), TRect{0, 0, 4, 4});
-    canvas.Draw(18, 18, stamp);  // partly outside the picture
+    canvas.Draw(18, 18, stamp);        // partly outside the picture
     canvas.SetPixel(40, 40, clBlack);  // outside: nothing changed
     EXPECT_EQ(host.changes, (std::vector<TRecordingHost::Change>{{image, TControlChange::Repaint, {2, 3, 6, 7}},
                                                                  {image, TControlChange::Repaint, {18, 18, 20, 20}}}));

@@ -32,9 +32,12 @@ const TPropInfo kLoggerProps[] = {
     {"First", [](TComponent& c, const TPropValue& v, TReader&) { LogProp(c, "First", v); }},
     {"Second", [](TComponent& c, const TPropValue& v, TReader&) { LogProp(c, "Second", v); }},
 };
-const TClassInfo TLogger::StaticClassInfo{
-    "TLogger", &TControl::StaticClassInfo, [](TComponent* o) -> TComponent* { return new TLogger(o); }, kLoggerProps,
-    {}, {}};
+const TClassInfo TLogger::StaticClassInfo{"TLogger",
+                                          &TControl::StaticClassInfo,
+                                          [](TComponent* o) -> TComponent* { return new TLogger(o); },
+                                          kLoggerProps,
+                                          {},
+                                          {}};
 
 class TTestForm : public TForm {
 public:
@@ -88,10 +91,11 @@ protected:
 };
 
 TEST_F(FormReader, AppliesValuesInStoredOrderThenLoadedEverything) {
-    const TStoredForm data{"Form1",
-                           {{"Caption", std::string_view("Test")}, {"ClientWidth", std::int64_t{300}}},
-                           {{&TLogger::StaticClassInfo, "L1", {{"Second", std::int64_t{2}}, {"First", std::int64_t{1}}}},
-                            {&TLogger::StaticClassInfo, "L2", {{"First", std::int64_t{3}}}}}};
+    const TStoredForm data{
+        "Form1",
+        {{"Caption", std::string_view("Test")}, {"ClientWidth", std::int64_t{300}}},
+        {{&TLogger::StaticClassInfo, "L1", {{"Second", std::int64_t{2}}, {"First", std::int64_t{1}}}},
+         {&TLogger::StaticClassInfo, "L2", {{"First", std::int64_t{3}}}}}};
     ReadComponents(form, TTestForm::StaticClassInfo, data);
     EXPECT_EQ(events, (std::vector<std::string>{"L1.Second=2", "L1.First=1", "L2.First=3", "L1.Loaded", "L2.Loaded",
                                                 "form.Loaded"}));
@@ -110,12 +114,14 @@ TEST_F(FormReader, BindsFieldsAndEventsToTheFormsMethods) {
     const std::vector<std::uint8_t> png = picture.SaveToPngMemory();
     const TStoredForm data{"Form1",
                            {{"OnCreate", TIdent{"FormCreate"}}, {"Font.Color", TIdent{"clWindowText"}}},
-                           {{&TButton::StaticClassInfo, "Button1",
+                           {{&TButton::StaticClassInfo,
+                             "Button1",
                              {{"Left", std::int64_t{10}},
                               {"Caption", std::string_view("Go")},
                               {"TabOrder", std::int64_t{2}},
                               {"OnClick", TIdent{"ButtonClick"}}}},
-                            {&TImage::StaticClassInfo, "Image1",
+                            {&TImage::StaticClassInfo,
+                             "Image1",
                              {{"Picture", TPictureData{png}},
                               {"AutoSize", true},
                               {"OnMouseDown", TIdent{"ImageMouseDown"}},
@@ -185,9 +191,11 @@ TEST_F(FormReader, RefusesWhatTheClassesDoNotPublish) {
     const BadData cases[] = {
         {"unknown property",
          {"Form1", {}, {{&TButton::StaticClassInfo, "Button1", {{"Colour", std::int64_t{1}}}}}},
-         "Error reading Button1.Colour: Property Colour does not exist; TButton has Tag, Hint, Cursor, Left, Top, Width, "
+         "Error reading Button1.Colour: Property Colour does not exist; TButton has Tag, Hint, Cursor, Left, Top, "
+         "Width, "
          "Height, Visible, Enabled, OnClick, OnMouseDown, OnMouseMove, OnMouseUp, Caption, TabOrder"},
-        {"unknown form property", {"Form1", {{"Bogus", true}}, {}},
+        {"unknown form property",
+         {"Form1", {{"Bogus", true}}, {}},
          "Error reading Form1.Bogus: Property Bogus does not exist; TTestForm has Tag, Hint, Cursor, Visible, Enabled, "
          "OnClick, OnMouseDown, OnMouseMove, OnMouseUp, Left, Top, Width, Height, Caption, ClientWidth, ClientHeight, "
          "Font.Color, Font.Height, Font.Name, Font.Style, PixelsPerInch, TextHeight, OnCreate"},
@@ -201,9 +209,11 @@ TEST_F(FormReader, RefusesWhatTheClassesDoNotPublish) {
         {"value of another type",
          {"Form1", {}, {{&TButton::StaticClassInfo, "Button1", {{"Left", std::string_view("ten")}}}}},
          "Invalid property value for Left: expected an integer, found a string in single quotes"},
-        {"class without a constructor", {"Form1", {}, {{&TControl::StaticClassInfo, "C1", {}}}},
+        {"class without a constructor",
+         {"Form1", {}, {{&TControl::StaticClassInfo, "C1", {}}}},
          "Class TControl of C1 cannot be created from form data"},
-        {"field of another class", {"Form1", {}, {{&TButton::StaticClassInfo, "WrongType", {}}}},
+        {"field of another class",
+         {"Form1", {}, {{&TButton::StaticClassInfo, "WrongType", {}}}},
          "Field WrongType does not fit its component's class"},
     };
     for (const BadData& c : cases) {

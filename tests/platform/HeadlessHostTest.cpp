@@ -166,12 +166,14 @@ protected:
         plain = new TImage(form);
         plain->SetParent(form);
         plain->SetBounds(100, 20, 50, 50);
-        for (TControl* c : {static_cast<TControl*>(form), static_cast<TControl*>(capturing),
-                            static_cast<TControl*>(plain)}) {
+        for (TControl* c :
+             {static_cast<TControl*>(form), static_cast<TControl*>(capturing), static_cast<TControl*>(plain)}) {
             c->OnMouseDown = [this, c](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
                 events.push_back({c, 'd', x, y});
             };
-            c->OnMouseMove = [this, c](TObject*, TShiftState, Integer x, Integer y) { events.push_back({c, 'm', x, y}); };
+            c->OnMouseMove = [this, c](TObject*, TShiftState, Integer x, Integer y) {
+                events.push_back({c, 'm', x, y});
+            };
             c->OnMouseUp = [this, c](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
                 events.push_back({c, 'u', x, y});
             };
@@ -186,11 +188,11 @@ protected:
 TEST_F(Capture, MovesAndReleaseReachTheCapturingControlOutsideItsArea) {
     host.MouseDown(*capturing, TMouseButton::mbLeft, 5, 5);
     EXPECT_EQ(host.Capture(), capturing);
-    host.MouseMove(*form, 200, 10);     // form (200, 10) is capturing (190, -10)
-    host.MouseMove(*plain, 1, 2);       // plain (1, 2) is form (101, 22): capturing (91, 2)
+    host.MouseMove(*form, 200, 10);  // form (200, 10) is capturing (190, -10)
+    host.MouseMove(*plain, 1, 2);    // plain (1, 2) is form (101, 22): capturing (91, 2)
     host.MouseUp(*form, TMouseButton::mbLeft, 0, 0);
     EXPECT_EQ(host.Capture(), nullptr);
-    host.MouseMove(*form, 7, 7);        // released: the form gets its own moves again
+    host.MouseMove(*form, 7, 7);  // released: the form gets its own moves again
     EXPECT_EQ(events, (std::vector<Event>{{capturing, 'd', 5, 5},
                                           {capturing, 'm', 190, -10},
                                           {capturing, 'm', 91, 2},

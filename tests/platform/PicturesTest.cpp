@@ -66,8 +66,12 @@ Bytes MakeBmp(int bpp, int w, int h, const std::vector<TColor>& palette,
         for (int x = 0; x < w; ++x) {
             const std::uint32_t v = value(x, y);
             switch (bpp) {
-                case 1: line[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8)); break;
-                case 4: line[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
+                case 1:
+                    line[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8));
+                    break;
+                case 4:
+                    line[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+                    break;
                 case 8: line[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(v); break;
                 default: {
                     const std::size_t at = static_cast<std::size_t>(x * bpp / 8);
@@ -98,7 +102,9 @@ void SinkWrite(png_structp png, png_bytep data, std::size_t n) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
     sink->out->insert(sink->out->end(), data, data + n);
 }
-void SinkError(png_structp png, png_const_charp) { std::longjmp(static_cast<PngSink*>(png_get_error_ptr(png))->jump, 1); }
+void SinkError(png_structp png, png_const_charp) {
+    std::longjmp(static_cast<PngSink*>(png_get_error_ptr(png))->jump, 1);
+}
 
 bool WritePngRaw(PngSink& sink, const PngLayout& s, png_bytepp rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, SinkError, nullptr);
@@ -234,7 +240,12 @@ TEST(PngPictures, DecodesEveryLayout) {
          {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}, {{99, 0}}},
          [](int, int) { return 0x636363; }},
         {"RGB, interlaced",
-         {3, 3, PNG_COLOR_TYPE_RGB, 8, true, {},
+         {3,
+          3,
+          PNG_COLOR_TYPE_RGB,
+          8,
+          true,
+          {},
           {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}, {19, 20, 21, 22, 23, 24, 25, 26, 27}}},
          [](int x, int y) {
              const int v = 1 + 9 * y + 3 * x;
@@ -256,9 +267,9 @@ struct BmpCase {
 };
 
 TEST(BmpPictures, DecodesEveryDepth) {
-    const std::vector<TColor> basic = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clSilver,
+    const std::vector<TColor> basic = {clBlack, clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clSilver,
                                        clGray,  clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
-    const BmpCase cases[] = {{"1 bit", 1, false}, {"4 bits", 4, false}, {"8 bits", 8, false},
+    const BmpCase cases[] = {{"1 bit", 1, false},           {"4 bits", 4, false},   {"8 bits", 8, false},
                              {"8 bits, top-down", 8, true}, {"24 bits", 24, false}, {"32 bits", 32, false}};
     const int w = 11, h = 3;  // odd width: rows need padding
     for (const BmpCase& c : cases) {
@@ -269,9 +280,10 @@ TEST(BmpPictures, DecodesEveryDepth) {
         const std::size_t colours = c.bpp == 1 ? 2 : 16;
         auto index = [&](int x, int y) { return static_cast<std::uint32_t>((x + 3 * y) % colours); };
         auto colour = [&](int x, int y) { return basic[index(x, y) == 1 && c.bpp == 1 ? 1 : index(x, y)]; };
-        const Bytes file = MakeBmp(c.bpp, w, h, palette, [&](int x, int y) {
-            return c.bpp <= 8 ? index(x, y) : static_cast<std::uint32_t>(colour(x, y));
-        }, c.topDown);
+        const Bytes file = MakeBmp(
+            c.bpp, w, h, palette,
+            [&](int x, int y) { return c.bpp <= 8 ? index(x, y) : static_cast<std::uint32_t>(colour(x, y)); },
+            c.topDown);
         TBitmap b;
         b.LoadFromMemory(file);
         ExpectPixels(b, w, h, colour);
@@ -333,32 +345,42 @@ TEST(DamagedPictures, EachDamagedPngPartIsRefusedWithItsMessage) {
     const DamageCase cases[] = {
         {"IHDR CRC", [](Bytes& b) { b[FindChunk(b, "IHDR") + 8 + 13] ^= 0xFF; }, "Damaged PNG data: IHDR: CRC error"},
         {"IDAT CRC", [](Bytes& b) { b[FindChunk(b, "IEND") - 1] ^= 0x55; }, "Damaged PNG data: IDAT: CRC error"},
-        {"IDAT stream", [](Bytes& b) {
+        {"IDAT stream",
+         [](Bytes& b) {
              const std::size_t at = FindChunk(b, "IDAT");
              b[at + 8] ^= 0x0F;  // the zlib header
              FixCrc(b, at);
-         }, "Damaged PNG data: *"},
-        {"huge dimensions within the side limit", [](Bytes& b) {
+         },
+         "Damaged PNG data: *"},
+        {"huge dimensions within the side limit",
+         [](Bytes& b) {
              const std::size_t at = FindChunk(b, "IHDR");
              PutBE32(b, at + 8, 30000);
              PutBE32(b, at + 12, 30000);
              FixCrc(b, at);
-         }, "Picture too large: 30000 x 30000"},
-        {"width beyond any limit", [](Bytes& b) {
+         },
+         "Picture too large: 30000 x 30000"},
+        {"width beyond any limit",
+         [](Bytes& b) {
              const std::size_t at = FindChunk(b, "IHDR");
              PutBE32(b, at + 8, 0x7FFFFFFF);
              FixCrc(b, at);
-         }, "Damaged PNG data: *"},
-        {"zero height", [](Bytes& b) {
+         },
+         "Damaged PNG data: *"},
+        {"zero height",
+         [](Bytes& b) {
              const std::size_t at = FindChunk(b, "IHDR");
              PutBE32(b, at + 12, 0);
              FixCrc(b, at);
-         }, "Damaged PNG data: *"},
-        {"bad colour type", [](Bytes& b) {
+         },
+         "Damaged PNG data: *"},
+        {"bad colour type",
+         [](Bytes& b) {
              const std::size_t at = FindChunk(b, "IHDR");
              b[at + 8 + 9] = 5;
              FixCrc(b, at);
-         }, "Damaged PNG data: *"},
+         },
+         "Damaged PNG data: *"},
     };
     RunDamageCases(SamplePicture(7, 5).SaveToPngMemory(), cases);
 }
@@ -367,10 +389,18 @@ TEST(DamagedPictures, BmpDamage) {
     const DamageCase cases[] = {
         {"unknown header size", [](Bytes& b) { b[14] = 99; }, "Damaged BMP data: unknown header size 99"},
         {"zero width", [](Bytes& b) { std::memset(&b[18], 0, 4); }, "Damaged BMP data: bad dimensions"},
-        {"huge dimensions", [](Bytes& b) {
-             b[18] = 0x30; b[19] = 0x75; b[20] = 0; b[21] = 0;  // 30000
-             b[22] = 0x30; b[23] = 0x75; b[24] = 0; b[25] = 0;
-         }, "Picture too large: 30000 x 30000"},
+        {"huge dimensions",
+         [](Bytes& b) {
+             b[18] = 0x30;
+             b[19] = 0x75;
+             b[20] = 0;
+             b[21] = 0;  // 30000
+             b[22] = 0x30;
+             b[23] = 0x75;
+             b[24] = 0;
+             b[25] = 0;
+         },
+         "Picture too large: 30000 x 30000"},
         {"RLE compression", [](Bytes& b) { b[30] = 1; }, "Damaged BMP data: BMP type not supported: RLE"},
         {"no planes", [](Bytes& b) { b[26] = 0; }, "Damaged BMP data: *"},
     };
@@ -436,8 +466,8 @@ std::uint32_t Big32(const Bytes& b, std::size_t at) {
 
 TEST(PalettePng, EveryDepthReadsBackInBothFormats) {
     // 13 pixels a row: the last byte of a packed row is part filled at every depth below 8.
-    const TColor palette[] = {clBlack, clWhite, clRed, clLime, clBlue, clYellow, clAqua, clFuchsia,
-                              clMaroon, clGreen, clNavy, clOlive, clPurple, clTeal, clGray, clSilver};
+    const TColor palette[] = {clBlack,  clWhite, clRed,  clLime,  clBlue,   clYellow, clAqua, clFuchsia,
+                              clMaroon, clGreen, clNavy, clOlive, clPurple, clTeal,   clGray, clSilver};
     for (TPixelFormat f : {TPixelFormat::pf32bit, TPixelFormat::pf16bit})
         for (int bits : {1, 2, 4, 8}) {
             SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(f) << ", " << bits << " bits");

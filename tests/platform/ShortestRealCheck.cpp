@@ -42,10 +42,10 @@ int Write(long count) {
     for (long i = 0; i < count; ++i) {
         std::uint64_t bits = rng();
         switch (i % 4) {
-        case 1: bits &= (std::uint64_t{1} << 52) - 1; break;  // subnormals
-        case 2: bits = BitsOf(static_cast<double>(bits >> (11 + rng() % 50))); break;  // whole numbers
-        case 3: bits = BitsOf(static_cast<double>(rng() % 100000) * (rng() % 2 == 0 ? 1e-3 : 1e17)); break;
-        default: break;
+            case 1: bits &= (std::uint64_t{1} << 52) - 1; break;                           // subnormals
+            case 2: bits = BitsOf(static_cast<double>(bits >> (11 + rng() % 50))); break;  // whole numbers
+            case 3: bits = BitsOf(static_cast<double>(rng() % 100000) * (rng() % 2 == 0 ? 1e-3 : 1e17)); break;
+            default: break;
         }
         char text[64];
         const auto r = std::to_chars(std::begin(text), std::end(text), FromBits(bits));
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
             same = same && r.ec == std::errc() && BitsOf(back) == bits;
         }
         ++checked;
-        if (!same && ++differing <= 10) std::cout << "differs: " << line << " (wrote " << std::string(text, w.ptr) << ")\n";
+        if (!same && ++differing <= 10)
+            std::cout << "differs: " << line << " (wrote " << std::string(text, w.ptr) << ")\n";
     }
     std::cout << "checked " << checked << ", differing " << differing << "\n";
     return differing == 0 && checked > 0 ? 0 : 1;

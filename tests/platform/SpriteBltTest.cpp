@@ -164,8 +164,12 @@ TEST_P(SpriteBltTest, UnscaledRunsOfEveryLength) {
     }
     ASSERT_TRUE(IndexSpriteRuns(mask, image));
     const Geometry geometries[] = {
-        {"inside", 5, 5, w, h},           {"mirrored x", 145, 5, -w, h}, {"mirrored y", 5, 80, w, -h},
-        {"clipped left", -9, 5, w, h},    {"clipped right", 20, 5, w, h}, {"clipped top", 5, -20, w, h},
+        {"inside", 5, 5, w, h},
+        {"mirrored x", 145, 5, -w, h},
+        {"mirrored y", 5, 80, w, -h},
+        {"clipped left", -9, 5, w, h},
+        {"clipped right", 20, 5, w, h},
+        {"clipped top", 5, -20, w, h},
         {"mirrored x, clipped left", 130, 5, -w, h},
     };
     for (const Geometry& g : geometries) {
@@ -191,7 +195,9 @@ TEST_P(SpriteBltTest, WideScaledRowsAcrossColumnChunks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpriteBltTest, ::testing::Values(PF::pf32bit, PF::pf16bit),
-                         [](const ::testing::TestParamInfo<PF>& p) { return p.param == PF::pf32bit ? "32bit" : "16bit"; });
+                         [](const ::testing::TestParamInfo<PF>& p) {
+                             return p.param == PF::pf32bit ? "32bit" : "16bit";
+                         });
 
 TEST(SpriteRunIndex, QualifiesOnlyKitPairs) {
     struct Case {
@@ -227,19 +233,23 @@ TEST(SpriteRunIndex, AnyWriteToEitherBitmapDropsIt) {
         {"image pixel under white", [](Sprite& s) { s.image.SetRawPixelChecked(1, 0, 0x123456); }},
         {"opaque image pixel recoloured", [](Sprite& s) { s.image.SetRawPixelChecked(20, 1, 0x654321); }},
         {"mask pixel made grey", [](Sprite& s) { s.mask.SetRawPixelChecked(10, 1, 0x00FF00); }},
-        {"image through a write access", [](Sprite& s) {
+        {"image through a write access",
+         [](Sprite& s) {
              const TBitmap::TPixelWrite write = s.image.WritePixels();
              reinterpret_cast<std::uint32_t*>(write.Bits())[2] = 0xABCDEF;
          }},
-        {"mask through a write access", [](Sprite& s) {
+        {"mask through a write access",
+         [](Sprite& s) {
              const TBitmap::TPixelWrite write = s.mask.WritePixels();
              reinterpret_cast<std::uint32_t*>(write.Bits())[30] = 0x0F0F0F;
          }},
-        {"image filled", [](Sprite& s) {
+        {"image filled",
+         [](Sprite& s) {
              s.image.Canvas().Brush.Color = clRed;
              s.image.Canvas().FillRect(Rect(0, 0, 5, 5));
          }},
-        {"mask drawn on", [](Sprite& s) {
+        {"mask drawn on",
+         [](Sprite& s) {
              TBitmap grey(4, 4, PF::pf32bit);
              grey.Canvas().Brush.Color = clGray;
              grey.Canvas().FillRect(Rect(0, 0, 4, 4));
@@ -261,7 +271,9 @@ TEST(SpriteRunIndex, AnyWriteToEitherBitmapDropsIt) {
 // Bits() cannot be written through, and a write access gives its pointer
 // only to a named object, not to a temporary that would close at once.
 template <class B>
-concept PointerFromTemporaryWrite = requires(B& b) { b.WritePixels().Bits(); };
+concept PointerFromTemporaryWrite = requires(B& b) {
+    b.WritePixels().Bits();
+};
 static_assert(std::is_same_v<decltype(std::declval<TBitmap&>().Bits()), const std::byte*>);
 static_assert(!PointerFromTemporaryWrite<TBitmap>);
 

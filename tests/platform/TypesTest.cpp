@@ -45,9 +45,15 @@ struct RoundCase {
 
 TEST(CheckedArithmetic, RoundHalvesToEvenAndTruncTowardZero) {
     const RoundCase cases[] = {
-        {"half", 0.5, 0, 0},          {"one and a half", 1.5, 2, 1},  {"minus half", -0.5, 0, 0},
-        {"two and a half", 2.5, 2, 2}, {"minus 2.5", -2.5, -2, -2},   {"minus 1.5", -1.5, -2, -1},
-        {"just above half", 0.5000001, 1, 0}, {"minus 2.7", -2.7, -3, -2}, {"top", 32767.4, 32767, 32767},
+        {"half", 0.5, 0, 0},
+        {"one and a half", 1.5, 2, 1},
+        {"minus half", -0.5, 0, 0},
+        {"two and a half", 2.5, 2, 2},
+        {"minus 2.5", -2.5, -2, -2},
+        {"minus 1.5", -1.5, -2, -1},
+        {"just above half", 0.5000001, 1, 0},
+        {"minus 2.7", -2.7, -3, -2},
+        {"top", 32767.4, 32767, 32767},
         {"bottom", -32768.5, -32768, -32768},
     };
     for (const RoundCase& c : cases) {

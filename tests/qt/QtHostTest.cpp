@@ -102,12 +102,11 @@ TEST_P(QtHostFitTest, ClientAreaHoldsEveryVisibleChildWithItsMargin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QtHostFitTest,
-    ::testing::Values(
-        TFitCase{"StoredClientHoldsChildren", 300, 200, QRect(8, 8, 64, 48), QSize(300, 200)},
-        TFitCase{"ChildBeyondGrowsByItsMargins", 100, 50, QRect(8, 12, 400, 100), QSize(416, 124)},
-        TFitCase{"OnlyTheTooSmallSideGrows", 500, 50, QRect(8, 8, 400, 400), QSize(500, 416)},
-        // Orbix2's stored window: client 415 x 413, a 400 x 400 stage at (8, 8).
-        TFitCase{"StoredDemoForm", 415, 413, QRect(8, 8, 400, 400), QSize(416, 416)}),
+    ::testing::Values(TFitCase{"StoredClientHoldsChildren", 300, 200, QRect(8, 8, 64, 48), QSize(300, 200)},
+                      TFitCase{"ChildBeyondGrowsByItsMargins", 100, 50, QRect(8, 12, 400, 100), QSize(416, 124)},
+                      TFitCase{"OnlyTheTooSmallSideGrows", 500, 50, QRect(8, 8, 400, 400), QSize(500, 416)},
+                      // Orbix2's stored window: client 415 x 413, a 400 x 400 stage at (8, 8).
+                      TFitCase{"StoredDemoForm", 415, 413, QRect(8, 8, 400, 400), QSize(416, 416)}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(QtHostTest, WidgetsFollowControlChangesWhileRunning) {
@@ -517,7 +516,7 @@ TEST_F(QtHostMouseTest, PressMoveReleaseArriveInImageCoordinatesAlsoOutsideWhile
         ASSERT_EQ(shifts.size(), 3u);
         EXPECT_EQ(shifts[0] & ssLeft, ssLeft);  // held during the press and the move ...
         EXPECT_EQ(shifts[1] & ssLeft, ssLeft);
-        EXPECT_EQ(shifts[2] & ssLeft, 0);       // ... released at the release
+        EXPECT_EQ(shifts[2] & ssLeft, 0);  // ... released at the release
     });
 }
 
@@ -635,35 +634,33 @@ TEST_P(QtHostErrorTest, EscapingErrorIsShownOnceAndRunReturnsOne) {
     EXPECT_EQ(calls, 1) << "the failing code ran again while the error was shown";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QtHostErrorTest,
-    ::testing::Values(
-        TErrorCase{"IdleThrowsDeskError",
-                   [](qttest::TTestForm&, TApplication& app, int& calls) {
-                       app.OnIdle = [&calls](TObject*, bool& done) {
-                           ++calls;
-                           done = false;
-                           throw ERangeError();
-                       };
-                   },
-                   false, "Range check error"},
-        TErrorCase{"IdleThrowsSomethingElse",
-                   [](qttest::TTestForm&, TApplication& app, int& calls) {
-                       app.OnIdle = [&calls](TObject*, bool&) {
-                           ++calls;
-                           throw 42;
-                       };
-                   },
-                   false, "Unknown error"},
-        TErrorCase{"ClickHandlerThrows",
-                   [](qttest::TTestForm& form, TApplication&, int& calls) {
-                       form.Ok->OnClick = [&calls](TObject*) {
-                           ++calls;
-                           throw std::runtime_error("Boom in a handler");
-                       };
-                   },
-                   true, "Boom in a handler"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, QtHostErrorTest,
+                         ::testing::Values(TErrorCase{"IdleThrowsDeskError",
+                                                      [](qttest::TTestForm&, TApplication& app, int& calls) {
+                                                          app.OnIdle = [&calls](TObject*, bool& done) {
+                                                              ++calls;
+                                                              done = false;
+                                                              throw ERangeError();
+                                                          };
+                                                      },
+                                                      false, "Range check error"},
+                                           TErrorCase{"IdleThrowsSomethingElse",
+                                                      [](qttest::TTestForm&, TApplication& app, int& calls) {
+                                                          app.OnIdle = [&calls](TObject*, bool&) {
+                                                              ++calls;
+                                                              throw 42;
+                                                          };
+                                                      },
+                                                      false, "Unknown error"},
+                                           TErrorCase{"ClickHandlerThrows",
+                                                      [](qttest::TTestForm& form, TApplication&, int& calls) {
+                                                          form.Ok->OnClick = [&calls](TObject*) {
+                                                              ++calls;
+                                                              throw std::runtime_error("Boom in a handler");
+                                                          };
+                                                      },
+                                                      true, "Boom in a handler"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 class TFailingForm : public qttest::TTestForm {
 public:

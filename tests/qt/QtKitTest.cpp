@@ -91,8 +91,8 @@ TEST(QtKitTest, ModalBoxFromACollisionKeepsTheProgramsIdleWorkAndNoNestedFrameRu
     const int rc = qttest::RunScript(app, *form, [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return modal.shown && !modal.open; }, 5000));
         const int callsAfterBox = modal.pathCalls;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rocket.SprPos->x == 150 && modal.pathCalls > callsAfterBox + 5; },
-                                    5000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return rocket.SprPos->x == 150 && modal.pathCalls > callsAfterBox + 5; }, 5000))
             << "the animation goes on after the box";
         form->Stage->BgrRunning = false;
         QTest::qWait(100);

@@ -7,6 +7,7 @@
 
 #include "desk/QtHost.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -15,7 +16,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

@@ -139,13 +139,12 @@ TEST_P(DamagedPicture, GivesItsClearErrorAndFreesTheHalfReadForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     FormData, DamagedPicture,
-    ::testing::Values(
-        TDamage{"TruncatedStageBackground", true, [](std::vector<std::uint8_t>& b) { b.resize(b.size() / 2); },
-                "Truncated PNG data"},
-        TDamage{"SpritePictureWithABadChecksum", false, [](std::vector<std::uint8_t>& b) { b[b.size() - 20] ^= 0x55; },
-                "Damaged PNG data: "},
-        TDamage{"SpritePictureThatIsNoPicture", false, [](std::vector<std::uint8_t>& b) { b[0] = 'G'; },
-                "Unsupported picture format"}),
+    ::testing::Values(TDamage{"TruncatedStageBackground", true,
+                              [](std::vector<std::uint8_t>& b) { b.resize(b.size() / 2); }, "Truncated PNG data"},
+                      TDamage{"SpritePictureWithABadChecksum", false,
+                              [](std::vector<std::uint8_t>& b) { b[b.size() - 20] ^= 0x55; }, "Damaged PNG data: "},
+                      TDamage{"SpritePictureThatIsNoPicture", false, [](std::vector<std::uint8_t>& b) { b[0] = 'G'; },
+                              "Unsupported picture format"}),
     [](const auto& tested) { return std::string(tested.param.Name); });
 
 }  // namespace

@@ -130,7 +130,8 @@ void Soak::Input(double step) {
         mouse_ = PointOn(Rocket());
     else
         mouse_ = desk::Point(UniformInt(rng_, -20, 420), UniformInt(rng_, -20, 420));
-    dragButton_ = UniformInt(rng_, 0, 9) == 0 ? static_cast<TMouseButton>(UniformInt(rng_, 1, 2)) : TMouseButton::mbLeft;
+    dragButton_ =
+        UniformInt(rng_, 0, 9) == 0 ? static_cast<TMouseButton>(UniformInt(rng_, 1, 2)) : TMouseButton::mbLeft;
     host.MouseDown(Stage(), dragButton_, mouse_.x, mouse_.y);
     ++figures_.Presses;
     if (Stage().BgrPickedSprite) ++figures_.Grabs;
@@ -187,12 +188,13 @@ void Soak::Run(TClock clock) {
     EXPECT_LE(figures_.LaterPeak.Bytes, figures_.WarmPeak.Bytes) << "live heap bytes grew after the first minutes";
     EXPECT_GE(figures_.Midnights, 1);
     const long peakKiB = soak::PeakResidentKiB();
-    std::printf("soak: %.2f simulated hours, %lld midnights, %lld frames, %lld clicks, %lld presses (%lld on a sprite), "
-                "%lld moves, %lld releases, %lld beeps; live heap %lld blocks / %lld bytes after the first minutes, at most "
-                "%lld / %lld later; peak RSS %ld KiB\n",
-                hours_, figures_.Midnights, figures_.Frames, figures_.Clicks, figures_.Presses, figures_.Grabs, figures_.Moves,
-                figures_.Releases, figures_.Beeps, figures_.WarmPeak.Blocks, figures_.WarmPeak.Bytes,
-                figures_.LaterPeak.Blocks, figures_.LaterPeak.Bytes, peakKiB);
+    std::printf(
+        "soak: %.2f simulated hours, %lld midnights, %lld frames, %lld clicks, %lld presses (%lld on a sprite), "
+        "%lld moves, %lld releases, %lld beeps; live heap %lld blocks / %lld bytes after the first minutes, at most "
+        "%lld / %lld later; peak RSS %ld KiB\n",
+        hours_, figures_.Midnights, figures_.Frames, figures_.Clicks, figures_.Presses, figures_.Grabs, figures_.Moves,
+        figures_.Releases, figures_.Beeps, figures_.WarmPeak.Blocks, figures_.WarmPeak.Bytes, figures_.LaterPeak.Blocks,
+        figures_.LaterPeak.Bytes, peakKiB);
     RecordProperty("frames", std::to_string(figures_.Frames));
     RecordProperty("clicks", std::to_string(figures_.Clicks));
     RecordProperty("peak_rss_kib", std::to_string(peakKiB));

@@ -47,7 +47,8 @@ std::string FormDifference(const desk::TForm& a, const desk::TForm& b, const des
     // data, so it reads back as the class's constructor gives it: the value
     // of a new component of the class.
     std::map<const desk::TClassInfo*, std::unique_ptr<desk::TComponent>> fresh;
-    const auto constructed = [&](const desk::TClassInfo& c, const desk::TPropInfo& p) -> std::optional<desk::TPropValue> {
+    const auto constructed = [&](const desk::TClassInfo& c,
+                                 const desk::TPropInfo& p) -> std::optional<desk::TPropValue> {
         if (!c.Create) return std::nullopt;
         auto& instance = fresh[&c];
         if (!instance) instance.reset(c.Create(nullptr));

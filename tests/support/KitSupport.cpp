@@ -20,8 +20,8 @@ TColor Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 // ---------------------------------------------------------------------------
 // The test form
 
-void TKitForm::FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button,
-                             desk::TShiftState Shift, desk::Integer X, desk::Integer Y) {
+void TKitForm::FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
+                             desk::Integer Y) {
     ZynSpriteBgr1->ZynSpriteBgrMouseDown(Sender, Button, Shift, X, Y);
     PickedAfterDown = ZynSpriteBgr1->BgrPickedSprite;
 }
@@ -46,8 +46,7 @@ TBitmap Figure(int width, int height, TColor transparent) {
         for (int x = 0; x < width; ++x) {
             const double dx = (x + 0.5 - cx) / cx, dy = (y + 0.5 - cy) / cy;
             const bool inside = dx * dx + dy * dy <= 1.0;
-            b.Canvas().SetPixel(x, y, inside ? Rgb(40 + x * 180 / width, 40 + y * 180 / height, 120)
-                                             : transparent);
+            b.Canvas().SetPixel(x, y, inside ? Rgb(40 + x * 180 / width, 40 + y * 180 / height, 120) : transparent);
         }
     }
     return b;
@@ -150,8 +149,8 @@ TBitmap Recomposite(const zyn::TZynSpriteBgr& stage) {
         if (bytes == 0 || std::memcmp(a.Bits(), b.Bits(), bytes) == 0) return ::testing::AssertionSuccess();
     }
     if (a.Width() != b.Width() || a.Height() != b.Height())
-        return ::testing::AssertionFailure() << "sizes differ: " << a.Width() << " x " << a.Height() << " vs "
-                                             << b.Width() << " x " << b.Height();
+        return ::testing::AssertionFailure()
+               << "sizes differ: " << a.Width() << " x " << a.Height() << " vs " << b.Width() << " x " << b.Height();
     const int w = a.Width(), h = a.Height();
     int wrong = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < h; ++y) {

@@ -5,9 +5,9 @@
 // recomposite that every frame's visible picture must equal.
 #pragma once
 
+#include "SceneCheck.h"
 #include "desk/HeadlessHost.h"
 #include "desk/Testing.h"
-#include "SceneCheck.h"
 #include "zyn/ZynSpBg.h"
 #include "zyn/ZynSprt.h"
 
@@ -32,8 +32,8 @@ public:
     zyn::TZynSpriteBgr* ZynSpriteBgr1 = nullptr;
     zyn::TZynSprite* PickedAfterDown = nullptr;
 
-    void FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
-                       desk::Integer X, desk::Integer Y);
+    void FormMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
+                       desk::Integer Y);
 
     [[nodiscard]] const desk::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
     static const desk::TClassInfo StaticClassInfo;
@@ -56,11 +56,9 @@ public:
     TFormData& Stage(int width, int height, std::vector<desk::TStoredProp> extra = {});
     /// A sprite with a stored picture and transparent colour, then `extra`.
     TFormData& Sprite(const std::string& name, const desk::TBitmap& picture,
-                      desk::TPropValue trColor = desk::TIdent{"clBlack"},
-                      std::vector<desk::TStoredProp> extra = {});
+                      desk::TPropValue trColor = desk::TIdent{"clBlack"}, std::vector<desk::TStoredProp> extra = {});
     /// Any stored component.
-    TFormData& Component(const desk::TClassInfo* cls, const std::string& name,
-                         std::vector<desk::TStoredProp> props);
+    TFormData& Component(const desk::TClassInfo* cls, const std::string& name, std::vector<desk::TStoredProp> props);
     /// A stored picture value (its bytes live as long as this object).
     [[nodiscard]] desk::TPictureData Picture(const desk::TBitmap& bitmap);
 

@@ -3,8 +3,8 @@
 #include "SceneCheck.h"
 
 #include <cstring>
-#include <utility>
 #include <sstream>
+#include <utility>
 
 namespace zyncheck {
 
@@ -63,8 +63,8 @@ std::string TRecomposite::PictureFault(zyn::TZynSpriteBgr& stage) {
                 firstY = y;
             }
     std::ostringstream why;
-    why << wrong << " pixels differ from the recomposite, the first at (" << firstX << ", " << firstY
-        << "): 0x" << std::hex << visible->RawPixelChecked(firstX, firstY) << " instead of 0x"
+    why << wrong << " pixels differ from the recomposite, the first at (" << firstX << ", " << firstY << "): 0x"
+        << std::hex << visible->RawPixelChecked(firstX, firstY) << " instead of 0x"
         << scratch_.RawPixelChecked(firstX, firstY);
     return why.str();
 }

@@ -6,8 +6,8 @@
 // at those times.
 #include "AnimatedPng.h"
 #include "Balls.h"
-#include "desk/HeadlessHost.h"
 #include "KitSupport.h"
+#include "desk/HeadlessHost.h"
 
 #include <zlib.h>
 

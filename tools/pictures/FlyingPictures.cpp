@@ -3,10 +3,10 @@
 // What flies: the comet, the rocket and the supernova; drawing and layout rules.
 #include "Pictures.h"
 
-#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace pictures {
 
@@ -15,21 +15,19 @@ namespace pictures {
 
 constexpr double kCometCx = 18.0, kCometCy = 46.0, kCometR = 17.0;  // columns 1..34, rows 29..62
 
-Picture drawComet()
-{
+Picture drawComet() {
     Picture p("comet", 64, 64);
     fillDisc(p, kCometCx, kCometCy, kCometR, Yellow);
 
     const double pi = std::numbers::pi;
     struct Strand {
-        double startDeg;      // where it leaves the head, degrees above the x axis
-        double endX, endY;    // where it reaches the picture edge
+        double startDeg;    // where it leaves the head, degrees above the x axis
+        double endX, endY;  // where it reaches the picture edge
         double waves, amp, phase;
     };
     const Strand strands[] = {
-        {14, 63.5, 24.5, 1.5, 1.2, 0.3},  {28, 63.5, 13.5, 2.0, 1.4, 1.9},
-        {42, 63.5, 5.5, 2.5, 1.5, 4.0},   {56, 56.5, 0.5, 2.0, 1.4, 2.6},
-        {70, 45.5, 0.5, 1.5, 1.3, 5.1},   {49, 63.5, 0.5, 3.0, 1.0, 0.9},
+        {14, 63.5, 24.5, 1.5, 1.2, 0.3}, {28, 63.5, 13.5, 2.0, 1.4, 1.9}, {42, 63.5, 5.5, 2.5, 1.5, 4.0},
+        {56, 56.5, 0.5, 2.0, 1.4, 2.6},  {70, 45.5, 0.5, 1.5, 1.3, 5.1},  {49, 63.5, 0.5, 3.0, 1.0, 0.9},
     };
     for (const Strand& s : strands) {
         const double a = s.startDeg * pi / 180;
@@ -43,8 +41,7 @@ Picture drawComet()
         for (int i = 1; i <= steps; ++i) {
             const double t = static_cast<double>(i) / steps;
             // The wave swells away from the head and fades out again at the edge.
-            const double w = s.amp * std::sin(pi * t) * std::sin(2 * pi * s.waves * t + s.phase) *
-                             std::min(1.0, 4 * t);
+            const double w = s.amp * std::sin(pi * t) * std::sin(2 * pi * s.waves * t + s.phase) * std::min(1.0, 4 * t);
             const int qx = pixelOf(x0 + dx * t + nx * w), qy = pixelOf(y0 + dy * t + ny * w);
             if (qx != px || qy != py) {
                 line(p, px, py, qx, qy, Yellow);
@@ -59,8 +56,7 @@ Picture drawComet()
 // ---------------------------------------------------------------------------
 // Rocket: 32 x 32, lying on the diagonal with the nose in the upper-left corner.
 
-Picture drawRocket()
-{
+Picture drawRocket() {
     Picture p("rocket", 32, 32);
     const double tip = 1.2;  // nose tip at (tip, tip)
     const double rs2 = std::sqrt(2.0);
@@ -70,10 +66,9 @@ Picture drawRocket()
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const double px = x + 0.5 - tip, py = y + 0.5 - tip;
-            const double s = (px + py) / rs2;         // along the axis from the nose
+            const double s = (px + py) / rs2;           // along the axis from the nose
             const double t = std::fabs(px - py) / rs2;  // distance from the axis
-            if (s < 0)
-                continue;
+            if (s < 0) continue;
             uint8_t c = Black;
             // Pointed nose widening to the full body.
             const double w = halfWidth * std::pow(std::min(1.0, s / noseLen), 0.75);
@@ -84,8 +79,7 @@ Picture drawRocket()
                 c = Grey;  // fins
             else if (s > bodyEnd && s <= bodyEnd + 1.6 && t <= 2.6)
                 c = Grey;  // nozzle
-            else if (s > bodyEnd + 1.6 && s <= bodyEnd + 7.4 &&
-                     t <= 2.4 * (1 - (s - bodyEnd - 1.6) / 6.0) + 0.3)
+            else if (s > bodyEnd + 1.6 && s <= bodyEnd + 7.4 && t <= 2.4 * (1 - (s - bodyEnd - 1.6) / 6.0) + 0.3)
                 c = Red;  // exhaust
             p.set(x, y, c);
         }
@@ -98,19 +92,17 @@ Picture drawRocket()
 // ---------------------------------------------------------------------------
 // Supernova: 32 x 32 burst of yellow and red pixels.
 
-Picture drawSupernova()
-{
+Picture drawSupernova() {
     Picture p("supernova", 32, 32);
     Rng rng(0x5A7E2);
     const double pi = std::numbers::pi;
     struct Ring {
         double radius, halfWidth;
-        int density;       // per cent
-        int gaps;          // number of breaks round the ring
+        int density;  // per cent
+        int gaps;     // number of breaks round the ring
         double gapPhase;
     };
-    const Ring rings[] = {
-        {8.4, 0.8, 66, 5, 0.3}, {11.4, 0.75, 50, 6, 2.1}, {14.3, 0.7, 36, 8, 4.4}};
+    const Ring rings[] = {{8.4, 0.8, 66, 5, 0.3}, {11.4, 0.75, 50, 6, 2.1}, {14.3, 0.7, 36, 8, 4.4}};
 
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -123,18 +115,15 @@ Picture drawSupernova()
             else if (r < 5.4)
                 density = 84;
             for (const Ring& ring : rings) {
-                if (std::fabs(r - ring.radius) > ring.halfWidth)
-                    continue;
+                if (std::fabs(r - ring.radius) > ring.halfWidth) continue;
                 const double f = a / (2 * pi) * ring.gaps + ring.gapPhase;
                 if (f - std::floor(f) < 0.7)  // broken: each segment has a gap
                     density = ring.density;
             }
-            if (r > 15.8)
-                density = std::min(density, 2);
+            if (r > 15.8) density = std::min(density, 2);
             // Draw both numbers for every pixel so one decision never shifts the next.
             const int roll = rng.below(100), hue = rng.below(100);
-            if (roll < density)
-                p.set(x, y, hue < (r < 5.4 ? 16 : 30) ? Red : Yellow);
+            if (roll < density) p.set(x, y, hue < (r < 5.4 ? 16 : 30) ? Red : Yellow);
         }
     return p;
 }
@@ -142,8 +131,7 @@ Picture drawSupernova()
 // ---------------------------------------------------------------------------
 // Their layout rules
 
-void checkComet(const Picture& p)
-{
+void checkComet(const Picture& p) {
     require(p.width == 64 && p.height == 64, p, "size");
     requireOnly(p, {Black, Yellow});
     require(p.at(16, 48) == Yellow, p, "reference point in the head");
@@ -164,15 +152,13 @@ void checkComet(const Picture& p)
             require(head == (p.at(x, y) == Yellow) || (x >= 22 && y <= 43), p,
                     "head must be a solid disc with the tail on its upper right");
         }
-    for (int i = 0; i < 64; ++i)
-        require(p.at(0, i) == Black && p.at(i, 63) == Black, p, "left and bottom edges clear");
+    for (int i = 0; i < 64; ++i) require(p.at(0, i) == Black && p.at(i, 63) == Black, p, "left and bottom edges clear");
     require(p.at(63, 0) == Yellow || p.at(62, 0) == Yellow || p.at(63, 1) == Yellow, p,
             "tail reaches the upper-right corner");
     require(components(p, Yellow).size() == 1, p, "tail attached to the head");
 }
 
-void checkRocket(const Picture& p)
-{
+void checkRocket(const Picture& p) {
     require(p.width == 32 && p.height == 32, p, "size");
     requireOnly(p, {Black, Silver, Grey, Red});
     require(count(p, Silver) > 150 && count(p, Grey) > 30, p, "body and fins");
@@ -180,10 +166,8 @@ void checkRocket(const Picture& p)
     require(reds >= 3 && reds <= 20, p, "flame size");
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            if (p.at(x, y) == Red)
-                require(x >= 20 && y >= 20 && x + y >= 46, p, "flame in the lower-right corner");
-            if (p.at(x, y) == Silver)
-                require(x + y <= 58 && std::abs(x - y) <= 8, p, "body along the diagonal");
+            if (p.at(x, y) == Red) require(x >= 20 && y >= 20 && x + y >= 46, p, "flame in the lower-right corner");
+            if (p.at(x, y) == Silver) require(x + y <= 58 && std::abs(x - y) <= 8, p, "body along the diagonal");
         }
     require(p.at(0, 0) == Black && p.at(31, 0) == Black && p.at(0, 31) == Black, p, "corners");
     require(p.at(2, 2) == Silver && p.at(1, 4) == Black && p.at(4, 1) == Black, p,
@@ -193,18 +177,15 @@ void checkRocket(const Picture& p)
     {
         Picture blackOnly = p;
         std::vector<int> sizes;
-        for (auto& v : blackOnly.px)
-            v = v == Black ? 1 : 0;
+        for (auto& v : blackOnly.px) v = v == Black ? 1 : 0;
         // Flood the background from the border; what stays black is the window.
         std::vector<std::array<int, 2>> stack;
         for (int i = 0; i < 32; ++i)
-            for (auto [x, y] : {std::array<int, 2>{i, 0}, {i, 31}, {0, i}, {31, i}})
-                stack.push_back({x, y});
+            for (auto [x, y] : {std::array<int, 2>{i, 0}, {i, 31}, {0, i}, {31, i}}) stack.push_back({x, y});
         while (!stack.empty()) {
             const auto [x, y] = stack.back();
             stack.pop_back();
-            if (!blackOnly.inside(x, y) || blackOnly.at(x, y) != 1)
-                continue;
+            if (!blackOnly.inside(x, y) || blackOnly.at(x, y) != 1) continue;
             blackOnly.set(x, y, 0);
             for (auto [dx, dy] : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
                 stack.push_back({x + dx, y + dy});
@@ -214,13 +195,11 @@ void checkRocket(const Picture& p)
     require(enclosed >= 20 && enclosed <= 36, p, "round window about 6 across");
 }
 
-void checkSupernova(const Picture& p)
-{
+void checkSupernova(const Picture& p) {
     require(p.width == 32 && p.height == 32, p, "size");
     requireOnly(p, {Black, Yellow, Red});
     for (int y = 15; y <= 16; ++y)
-        for (int x = 15; x <= 16; ++x)
-            require(p.at(x, y) == Black, p, "dark centre");
+        for (int x = 15; x <= 16; ++x) require(p.at(x, y) == Black, p, "dark centre");
     int inner = 0, innerLit = 0, outer = 0, outerLit = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {

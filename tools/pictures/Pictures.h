@@ -40,9 +40,8 @@ enum : uint8_t {
     White = 255,
 };
 
-constexpr std::array<uint8_t, 16> kBasic = {Black, Maroon, Green,  Olive, Navy,   Purple,
-                                            Teal,  Silver, Grey,   Red,   Lime,   Yellow,
-                                            Blue,  Fuchsia, Aqua,  White};
+constexpr std::array<uint8_t, 16> kBasic = {Black, Maroon, Green, Olive,  Navy, Purple,  Teal, Silver,
+                                            Grey,  Red,    Lime,  Yellow, Blue, Fuchsia, Aqua, White};
 
 // The twenty static system colours at their usual places, black elsewhere.
 extern const std::array<Rgb, 256> kPalette;
@@ -57,23 +56,20 @@ struct Picture {
     std::vector<uint8_t> px;
 
     Picture(std::string n, int w, int h, int depth = 8)
-        : name(std::move(n)), width(w), height(h), bitDepth(depth),
-          px(static_cast<size_t>(w) * static_cast<size_t>(h), 0)
-    {
-    }
+        : name(std::move(n)),
+          width(w),
+          height(h),
+          bitDepth(depth),
+          px(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {}
 
     uint8_t at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    void set(int x, int y, uint8_t c)
-    {
-        if (inside(x, y))
-            px[static_cast<size_t>(y) * width + x] = c;
+    void set(int x, int y, uint8_t c) {
+        if (inside(x, y)) px[static_cast<size_t>(y) * width + x] = c;
     }
 
-    std::vector<Rgb> palette() const
-    {
-        if (bitDepth == 1)
-            return {{0, 0, 0}, {255, 255, 255}};
+    std::vector<Rgb> palette() const {
+        if (bitDepth == 1) return {{0, 0, 0}, {255, 255, 255}};
         return {kPalette.begin(), kPalette.end()};
     }
 };
@@ -82,8 +78,7 @@ struct Picture {
 class Rng {
 public:
     explicit Rng(uint64_t seed) : s_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
-    uint64_t next()
-    {
+    uint64_t next() {
         s_ ^= s_ >> 12;
         s_ ^= s_ << 25;
         s_ ^= s_ >> 27;

@@ -25,10 +25,8 @@ namespace {
 // after the jump; and the body creates no object with a destructor that the
 // jump would skip.
 template <class Body>
-bool withPngErrors(png_structp png, Body&& body)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
+bool withPngErrors(png_structp png, Body&& body) {
+    if (setjmp(png_jmpbuf(png))) return false;
     body();
     return true;
 }
@@ -44,17 +42,14 @@ struct ReadCursor {
     size_t pos;
 };
 
-void pngReadFromVector(png_structp png, png_bytep out, png_size_t n)
-{
+void pngReadFromVector(png_structp png, png_bytep out, png_size_t n) {
     auto* cur = static_cast<ReadCursor*>(png_get_io_ptr(png));
-    if (cur->pos + n > cur->data->size())
-        png_error(png, "truncated file");
+    if (cur->pos + n > cur->data->size()) png_error(png, "truncated file");
     std::memcpy(out, cur->data->data() + cur->pos, n);
     cur->pos += n;
 }
 
-Decoded decodePng(const std::vector<uint8_t>& bytes, const std::string& what)
-{
+Decoded decodePng(const std::vector<uint8_t>& bytes, const std::string& what) {
     Decoded d;
     ReadCursor cur{&bytes, 0};
     std::vector<png_byte> buffer;
@@ -79,78 +74,62 @@ Decoded decodePng(const std::vector<uint8_t>& bytes, const std::string& what)
         png_colorp plte = nullptr;
         int entries = 0;
         if (png_get_PLTE(png, info, &plte, &entries) & PNG_INFO_PLTE)
-            for (int i = 0; i < entries; ++i)
-                d.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
-        if (type == PNG_COLOR_TYPE_PALETTE && depth < 8)
-            png_set_packing(png);
+            for (int i = 0; i < entries; ++i) d.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
+        if (type == PNG_COLOR_TYPE_PALETTE && depth < 8) png_set_packing(png);
         png_read_update_info(png, info);
         rowBytes = png_get_rowbytes(png, info);
         buffer.resize(rowBytes * h);
-        for (png_uint_32 y = 0; y < h; ++y)
-            rowPtrs.push_back(buffer.data() + rowBytes * y);
+        for (png_uint_32 y = 0; y < h; ++y) rowPtrs.push_back(buffer.data() + rowBytes * y);
         png_read_image(png, rowPtrs.data());
         png_read_end(png, nullptr);
     });
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!read)
-        throw std::runtime_error(what + ": not a readable PNG file");
-    if (d.colourType == PNG_COLOR_TYPE_PALETTE && rowBytes == static_cast<size_t>(d.width))
-        d.px = std::move(buffer);
+    if (!read) throw std::runtime_error(what + ": not a readable PNG file");
+    if (d.colourType == PNG_COLOR_TYPE_PALETTE && rowBytes == static_cast<size_t>(d.width)) d.px = std::move(buffer);
     return d;
 }
 
 // Empty when the decoded file holds exactly the picture, else what differs.
-std::string compare(const Picture& p, const Decoded& d)
-{
-    if (d.colourType != PNG_COLOR_TYPE_PALETTE)
-        return "not palettised";
-    if (d.width != p.width || d.height != p.height)
-        return "size differs";
-    if (d.bitDepth != p.bitDepth)
-        return "bit depth differs";
+std::string compare(const Picture& p, const Decoded& d) {
+    if (d.colourType != PNG_COLOR_TYPE_PALETTE) return "not palettised";
+    if (d.width != p.width || d.height != p.height) return "size differs";
+    if (d.bitDepth != p.bitDepth) return "bit depth differs";
     const std::vector<Rgb> pal = p.palette();
-    if (d.palette.size() != pal.size() ||
-        !std::equal(pal.begin(), pal.end(), d.palette.begin(),
-                    [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
+    if (d.palette.size() != pal.size() || !std::equal(pal.begin(), pal.end(), d.palette.begin(), [](Rgb a, Rgb b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b;
+        }))
         return "palette differs";
-    if (d.px != p.px)
-        return "pixels differ";
+    if (d.px != p.px) return "pixels differ";
     return {};
 }
 
 }  // namespace
 
-std::vector<uint8_t> encodePng(const Picture& p)
-{
+std::vector<uint8_t> encodePng(const Picture& p) {
     // The picture as a bitmap of its colours; the desktop layer's codec maps
     // each colour back to its first palette entry, the index it was drawn with.
     std::vector<desk::TColor> palette;
-    for (const Rgb& c : p.palette())
-        palette.push_back(static_cast<desk::TColor>(c.r | c.g << 8 | c.b << 16));
+    for (const Rgb& c : p.palette()) palette.push_back(static_cast<desk::TColor>(c.r | c.g << 8 | c.b << 16));
     desk::TBitmap bitmap(p.width, p.height, desk::TPixelFormat::pf32bit);
     {
         desk::TBitmap::TPixelWrite write(bitmap);
         std::byte* row = write.Bits();
         for (int y = 0; y < p.height; ++y, row += bitmap.Stride())
             for (int x = 0; x < p.width; ++x) {
-                const std::uint32_t pixel = desk::NearestPixel(desk::TPixelFormat::pf32bit,
-                                                               palette[p.at(x, y)]);
+                const std::uint32_t pixel = desk::NearestPixel(desk::TPixelFormat::pf32bit, palette[p.at(x, y)]);
                 std::memcpy(row + 4 * x, &pixel, 4);
             }
     }
     return desk::SaveToPalettePng(bitmap, palette, p.bitDepth);
 }
 
-std::string compareWithPng(const Picture& p, const std::vector<uint8_t>& bytes, const std::string& what)
-{
+std::string compareWithPng(const Picture& p, const std::vector<uint8_t>& bytes, const std::string& what) {
     return compare(p, decodePng(bytes, what));
 }
 
-std::vector<uint8_t> readFile(const std::filesystem::path& path)
-{
+std::vector<uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path.string() + ": cannot open");
+    if (!in) throw std::runtime_error(path.string() + ": cannot open");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -3,10 +3,10 @@
 // The stage's star field, the red dot and the sun: drawing and layout rules.
 #include "Pictures.h"
 
-#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace pictures {
 
@@ -17,8 +17,7 @@ constexpr int kSingleStars = 70;
 constexpr int kBlockStars = 23;
 constexpr int kRoundStars = 17;
 
-Picture drawStars()
-{
+Picture drawStars() {
     Picture p("stars", 400, 400, 1);
     Rng rng(0x5747A2F1E1Dull);
 
@@ -58,8 +57,7 @@ Picture drawStars()
     for (int i = 0; i < kBlockStars; ++i) {
         const auto [x0, y0] = place(6);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 3; ++x)
-                p.set(x0 + x, y0 + y, 1);
+            for (int x = 0; x < 3; ++x) p.set(x0 + x, y0 + y, 1);
     }
     for (int i = 0; i < kSingleStars; ++i) {
         const auto [x0, y0] = place(2);
@@ -71,21 +69,18 @@ Picture drawStars()
 // ---------------------------------------------------------------------------
 // Red dot: 8 x 8 disc.
 
-Picture drawRedDot()
-{
+Picture drawRedDot() {
     Picture p("reddot", 8, 8);
     const int widths[8] = {4, 6, 8, 8, 8, 8, 6, 4};
     for (int y = 0; y < 8; ++y)
-        for (int x = (8 - widths[y]) / 2; x < (8 + widths[y]) / 2; ++x)
-            p.set(x, y, Red);
+        for (int x = (8 - widths[y]) / 2; x < (8 + widths[y]) / 2; ++x) p.set(x, y, Red);
     return p;
 }
 
 // ---------------------------------------------------------------------------
 // Sun: 32 x 32, disc 24 across with twelve short rays.
 
-Picture drawSun()
-{
+Picture drawSun() {
     Picture p("sun", 32, 32);
     fillDisc(p, 16, 16, 12, Yellow);
     const double pi = std::numbers::pi;
@@ -96,8 +91,8 @@ Picture drawSun()
         // short so all stay 2..4 pixels long.
         const double outer = (k % 3 == 0) ? 17.0 : 16.6;
         auto clampToPicture = [](double v) { return std::clamp(pixelOf(v), 0, 31); };
-        line(p, clampToPicture(16 + 12.4 * c), clampToPicture(16 - 12.4 * s),
-             clampToPicture(16 + outer * c), clampToPicture(16 - outer * s), Yellow);
+        line(p, clampToPicture(16 + 12.4 * c), clampToPicture(16 - 12.4 * s), clampToPicture(16 + outer * c),
+             clampToPicture(16 - outer * s), Yellow);
     }
     return p;
 }
@@ -105,8 +100,7 @@ Picture drawSun()
 // ---------------------------------------------------------------------------
 // Their layout rules
 
-void checkStars(const Picture& p)
-{
+void checkStars(const Picture& p) {
     require(p.width == 400 && p.height == 400 && p.bitDepth == 1, p, "size");
     requireOnly(p, {0, 1});
     const std::vector<int> sizes = components(p, 1);
@@ -118,8 +112,7 @@ void checkStars(const Picture& p)
     require(n([](int s) { return s > 1 && s < 9; }) == 0, p, "broken star");
 }
 
-void checkReddot(const Picture& p)
-{
+void checkReddot(const Picture& p) {
     require(p.width == 8 && p.height == 8, p, "size");
     const int widths[8] = {4, 6, 8, 8, 8, 8, 6, 4};
     for (int y = 0; y < 8; ++y)
@@ -129,24 +122,19 @@ void checkReddot(const Picture& p)
         }
 }
 
-void checkSun(const Picture& p)
-{
+void checkSun(const Picture& p) {
     require(p.width == 32 && p.height == 32, p, "size");
     requireOnly(p, {Black, Yellow});
     const auto row = run(p, 16, 16, Yellow, true), col = run(p, 16, 16, Yellow, false);
-    require(row[0] == 0 && row[1] == 31 && col[0] == 0 && col[1] == 31, p,
-            "disc and axis rays across the picture");
+    require(row[0] == 0 && row[1] == 31 && col[0] == 0 && col[1] == 31, p, "disc and axis rays across the picture");
     const auto disc = run(p, 16, 10, Yellow, true);
     require(disc[1] - disc[0] + 1 >= 20, p, "disc width");
-    require(p.at(0, 0) == Black && p.at(31, 0) == Black && p.at(0, 31) == Black &&
-                p.at(31, 31) == Black,
-            p, "corners");
+    require(p.at(0, 0) == Black && p.at(31, 0) == Black && p.at(0, 31) == Black && p.at(31, 31) == Black, p, "corners");
     int rayPixels = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
-            if (dx * dx + dy * dy > 12.5 * 12.5 && p.at(x, y) == Yellow)
-                ++rayPixels;
+            if (dx * dx + dy * dy > 12.5 * 12.5 && p.at(x, y) == Yellow) ++rayPixels;
         }
     require(rayPixels >= 12 * 2 && rayPixels <= 12 * 5, p, "ray pixels");
 }

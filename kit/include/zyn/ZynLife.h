@@ -40,8 +40,8 @@ class TLifeWatch {
 public:
     explicit TLifeWatch(TLife& life) : life_(&life), next_(life.watches_) {
         if (next_) next_->prev_ = this;
-        // The object keeps the address of this watch only while the watch
-        // lives: its destructor unlinks it again. GCC cannot see that.
+            // The object keeps the address of this watch only while the watch
+            // lives: its destructor unlinks it again. GCC cannot see that.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"

@@ -244,15 +244,14 @@ public:
 
     /// Left press: picks the topmost sprite hit; a draggable one comes to the
     /// top for the drag.
-    void ZynSpriteBgrMouseDown(desk::TObject* Sender, desk::TMouseButton Button,
-                               desk::TShiftState Shift, desk::Integer X, desk::Integer Y);
+    void ZynSpriteBgrMouseDown(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift,
+                               desk::Integer X, desk::Integer Y);
     /// While dragging: the dragged sprite follows (DragTo), keeping its grab
     /// offset; a sprite on a path keeps running it, any other one stops.
-    void ZynSpriteBgrMouseMove(desk::TObject* Sender, desk::TShiftState Shift, desk::Integer X,
-                               desk::Integer Y);
+    void ZynSpriteBgrMouseMove(desk::TObject* Sender, desk::TShiftState Shift, desk::Integer X, desk::Integer Y);
     /// Left release: ends the pick, puts a dragged sprite back in its place.
-    void ZynSpriteBgrMouseUp(desk::TObject* Sender, desk::TMouseButton Button,
-                             desk::TShiftState Shift, desk::Integer X, desk::Integer Y);
+    void ZynSpriteBgrMouseUp(desk::TObject* Sender, desk::TMouseButton Button, desk::TShiftState Shift, desk::Integer X,
+                             desk::Integer Y);
 
     // --- published class facts ----------------------------------------------------------
 

@@ -18,8 +18,8 @@
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
-#include "desk/Export.h"
 #include "desk/Colors.h"
+#include "desk/Export.h"
 #include "desk/Types.h"
 
 #include <cstddef>
@@ -142,10 +142,10 @@ inline constexpr std::uint64_t kMaxPictureFileBytes = (std::uint64_t{64} << 20) 
 /// A bitmap in a pixel format, white with all bits set when new.
 class ZYN_DESK_API TBitmap final : public TGraphic {
 public:
-    TBitmap();                                          ///< empty, display format
-    TBitmap(int width, int height);                     ///< white, display format
+    TBitmap();                                            ///< empty, display format
+    TBitmap(int width, int height);                       ///< white, display format
     TBitmap(int width, int height, TPixelFormat format);  ///< white, in `format`
-    TBitmap(const TBitmap& other);                      ///< same pixels and format
+    TBitmap(const TBitmap& other);                        ///< same pixels and format
     TBitmap& operator=(const TBitmap&) = delete;
     ~TBitmap() override;
 
@@ -265,8 +265,8 @@ private:
 /// then read as it was before the copy). Bitmaps of different pixel formats
 /// are converted through RGB (slow path). "Range check error" for a
 /// coordinate or extent beyond +-2^24.
-ZYN_DESK_API TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
-                 int sw, int sh, TCopyMode rop);
+ZYN_DESK_API TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                              int sh, TCopyMode rop);
 
 /// Draws a sprite: dst := (dst AND mask) OR image over (dx, dy, dw, dh), both
 /// bitmaps stretched whole onto it (a negative extent mirrors that axis). The

@@ -115,7 +115,7 @@ using TPropValue = std::variant<bool, std::int64_t, double, std::string_view, TI
 /// One stored property value.
 struct TStoredProp {
     std::string_view Name;  ///< the property's name ("Left", "Font.Height")
-    TPropValue Value;  ///< the value
+    TPropValue Value;       ///< the value
 };
 
 struct TClassInfo;
@@ -123,16 +123,16 @@ struct TClassInfo;
 /// One stored component: its class, its name and its stored values in the
 /// order in which they are applied.
 struct TStoredComponent {
-    const TClassInfo* Class;  ///< the class that creates it
-    std::string_view Name;  ///< the component's name, also its form field's
+    const TClassInfo* Class;         ///< the class that creates it
+    std::string_view Name;           ///< the component's name, also its form field's
     std::vector<TStoredProp> Props;  ///< its values, applied in this order
 };
 
 /// A stored form: the form's own values, then its components in creation
 /// order. Every component is owned by the form and has it as its parent.
 struct TStoredForm {
-    std::string_view Name;  ///< the form's name
-    std::vector<TStoredProp> Props;  ///< the form's own values
+    std::string_view Name;                     ///< the form's name
+    std::vector<TStoredProp> Props;            ///< the form's own values
     std::vector<TStoredComponent> Components;  ///< its components in creation order
 };
 
@@ -207,12 +207,12 @@ struct TFieldInfo {
 /// Published facts about a class: its name, how form data creates it, its
 /// published properties and methods, and its base class.
 struct ZYN_DESK_API TClassInfo {
-    std::string_view Name;  ///< the class's name in form data
-    const TClassInfo* Parent;  ///< the base class's facts, or null for the root
+    std::string_view Name;                     ///< the class's name in form data
+    const TClassInfo* Parent;                  ///< the base class's facts, or null for the root
     TComponent* (*Create)(TComponent* owner);  ///< null for classes form data cannot create
-    std::span<const TPropInfo> Props;  ///< the properties this class publishes (again)
-    std::span<const TMethodInfo> Methods;  ///< its published methods (form classes)
-    std::span<const TFieldInfo> Fields;  ///< its published fields (form classes)
+    std::span<const TPropInfo> Props;          ///< the properties this class publishes (again)
+    std::span<const TMethodInfo> Methods;      ///< its published methods (form classes)
+    std::span<const TFieldInfo> Fields;        ///< its published fields (form classes)
 
     /// The property `name` of this class or a base; null if none.
     [[nodiscard]] const TPropInfo* FindProp(std::string_view name) const;
@@ -265,10 +265,10 @@ public:
     /// The owned component called `name`, or null.
     [[nodiscard]] TComponent* FindComponent(std::string_view name) const;
 
-    std::string Name;        ///< the name form data and FindComponent know it by
-    std::int32_t Tag = 0;    ///< published: a number for the program's own use
-    std::string Hint;        ///< published: a help text (not shown by the hosts)
-    std::int16_t Cursor = 0; ///< published: the mouse cursor's number (not shown by the hosts)
+    std::string Name;         ///< the name form data and FindComponent know it by
+    std::int32_t Tag = 0;     ///< published: a number for the program's own use
+    std::string Hint;         ///< published: a help text (not shown by the hosts)
+    std::int16_t Cursor = 0;  ///< published: the mouse cursor's number (not shown by the hosts)
 
     /// `other` is told (Notification with opRemove) when this component is
     /// destroyed. Mutual: this one is also told when `other` goes first.
@@ -313,7 +313,7 @@ private:
 /// (null: creating it, binding its field or its Loaded).
 struct TReadProgress {
     const TStoredComponent* Component = nullptr;  ///< the component being read; null: the form
-    const TStoredProp* Prop = nullptr;  ///< the value being applied; null: none
+    const TStoredProp* Prop = nullptr;            ///< the value being applied; null: none
 };
 
 /// Reads a stored form into `root`: first the form's own values, then each
@@ -323,7 +323,7 @@ struct TReadProgress {
 /// EInvalidOperation for an unknown property, method or class. `progress`,
 /// when given, always tells what was being done when an error left.
 ZYN_DESK_API void ReadComponents(TForm& root, const TClassInfo& rootClass, const TStoredForm& data,
-                    TReadProgress* progress = nullptr);
+                                 TReadProgress* progress = nullptr);
 
 /// Form data of a live form, the counterpart of ReadComponents: the form's
 /// name and values, then every component it owns in creation order with its

@@ -11,8 +11,8 @@
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
-#include "desk/Export.h"
 #include <cstdint>
+#include "desk/Export.h"
 
 namespace desk {
 
@@ -28,47 +28,47 @@ namespace desk {
 /// palette-relative RGB value. Valid range -21 .. 0x02FFFFFF.
 using TColor = std::int32_t;
 
-inline constexpr TColor clBlack = 0x000000;  ///< black, an RGB colour
-inline constexpr TColor clMaroon = 0x000080;  ///< maroon, an RGB colour
-inline constexpr TColor clGreen = 0x008000;  ///< green, an RGB colour
-inline constexpr TColor clOlive = 0x008080;  ///< olive, an RGB colour
-inline constexpr TColor clNavy = 0x800000;  ///< navy, an RGB colour
-inline constexpr TColor clPurple = 0x800080;  ///< purple, an RGB colour
-inline constexpr TColor clTeal = 0x808000;  ///< teal, an RGB colour
-inline constexpr TColor clGray = 0x808080;  ///< grey, an RGB colour
-inline constexpr TColor clSilver = 0xC0C0C0;  ///< silver, an RGB colour
-inline constexpr TColor clRed = 0x0000FF;  ///< red, an RGB colour
-inline constexpr TColor clLime = 0x00FF00;  ///< lime, an RGB colour
-inline constexpr TColor clYellow = 0x00FFFF;  ///< yellow, an RGB colour
-inline constexpr TColor clBlue = 0xFF0000;  ///< blue, an RGB colour
+inline constexpr TColor clBlack = 0x000000;    ///< black, an RGB colour
+inline constexpr TColor clMaroon = 0x000080;   ///< maroon, an RGB colour
+inline constexpr TColor clGreen = 0x008000;    ///< green, an RGB colour
+inline constexpr TColor clOlive = 0x008080;    ///< olive, an RGB colour
+inline constexpr TColor clNavy = 0x800000;     ///< navy, an RGB colour
+inline constexpr TColor clPurple = 0x800080;   ///< purple, an RGB colour
+inline constexpr TColor clTeal = 0x808000;     ///< teal, an RGB colour
+inline constexpr TColor clGray = 0x808080;     ///< grey, an RGB colour
+inline constexpr TColor clSilver = 0xC0C0C0;   ///< silver, an RGB colour
+inline constexpr TColor clRed = 0x0000FF;      ///< red, an RGB colour
+inline constexpr TColor clLime = 0x00FF00;     ///< lime, an RGB colour
+inline constexpr TColor clYellow = 0x00FFFF;   ///< yellow, an RGB colour
+inline constexpr TColor clBlue = 0xFF0000;     ///< blue, an RGB colour
 inline constexpr TColor clFuchsia = 0xFF00FF;  ///< fuchsia (magenta), an RGB colour
-inline constexpr TColor clAqua = 0xFFFF00;  ///< aqua (cyan), an RGB colour
-inline constexpr TColor clWhite = 0xFFFFFF;  ///< white, an RGB colour
+inline constexpr TColor clAqua = 0xFFFF00;     ///< aqua (cyan), an RGB colour
+inline constexpr TColor clWhite = 0xFFFFFF;    ///< white, an RGB colour
 
 // The 21 system colours, in the order of the desktop's colour indices.
-inline constexpr TColor clScrollBar = -1;  ///< system colour: scroll bar
-inline constexpr TColor clBackground = -2;  ///< system colour: desktop background
-inline constexpr TColor clActiveCaption = -3;  ///< system colour: active window caption
-inline constexpr TColor clInactiveCaption = -4;  ///< system colour: inactive window caption
-inline constexpr TColor clMenu = -5;  ///< system colour: menu background
-inline constexpr TColor clWindow = -6;  ///< system colour: window background
-inline constexpr TColor clWindowFrame = -7;  ///< system colour: window frame
-inline constexpr TColor clMenuText = -8;  ///< system colour: menu text
-inline constexpr TColor clWindowText = -9;  ///< system colour: window text
-inline constexpr TColor clCaptionText = -10;  ///< system colour: caption text
-inline constexpr TColor clActiveBorder = -11;  ///< system colour: active window border
-inline constexpr TColor clInactiveBorder = -12;  ///< system colour: inactive window border
-inline constexpr TColor clAppWorkSpace = -13;  ///< system colour: application work space
-inline constexpr TColor clHighlight = -14;  ///< system colour: selection background
-inline constexpr TColor clHighlightText = -15;  ///< system colour: selection text
-inline constexpr TColor clBtnFace = -16;  ///< system colour: button face
-inline constexpr TColor clBtnShadow = -17;  ///< system colour: button shadow
-inline constexpr TColor clGrayText = -18;  ///< system colour: grey (disabled) text
-inline constexpr TColor clBtnText = -19;  ///< system colour: button text
+inline constexpr TColor clScrollBar = -1;             ///< system colour: scroll bar
+inline constexpr TColor clBackground = -2;            ///< system colour: desktop background
+inline constexpr TColor clActiveCaption = -3;         ///< system colour: active window caption
+inline constexpr TColor clInactiveCaption = -4;       ///< system colour: inactive window caption
+inline constexpr TColor clMenu = -5;                  ///< system colour: menu background
+inline constexpr TColor clWindow = -6;                ///< system colour: window background
+inline constexpr TColor clWindowFrame = -7;           ///< system colour: window frame
+inline constexpr TColor clMenuText = -8;              ///< system colour: menu text
+inline constexpr TColor clWindowText = -9;            ///< system colour: window text
+inline constexpr TColor clCaptionText = -10;          ///< system colour: caption text
+inline constexpr TColor clActiveBorder = -11;         ///< system colour: active window border
+inline constexpr TColor clInactiveBorder = -12;       ///< system colour: inactive window border
+inline constexpr TColor clAppWorkSpace = -13;         ///< system colour: application work space
+inline constexpr TColor clHighlight = -14;            ///< system colour: selection background
+inline constexpr TColor clHighlightText = -15;        ///< system colour: selection text
+inline constexpr TColor clBtnFace = -16;              ///< system colour: button face
+inline constexpr TColor clBtnShadow = -17;            ///< system colour: button shadow
+inline constexpr TColor clGrayText = -18;             ///< system colour: grey (disabled) text
+inline constexpr TColor clBtnText = -19;              ///< system colour: button text
 inline constexpr TColor clInactiveCaptionText = -20;  ///< system colour: inactive caption text
-inline constexpr TColor clBtnHighlight = -21;  ///< system colour: button highlight
+inline constexpr TColor clBtnHighlight = -21;         ///< system colour: button highlight
 
-inline constexpr TColor clMinColor = -21;  ///< the lowest valid colour value (the last system colour)
+inline constexpr TColor clMinColor = -21;         ///< the lowest valid colour value (the last system colour)
 inline constexpr TColor clMaxColor = 0x02FFFFFF;  ///< the highest valid colour value (palette-relative RGB)
 
 /// "Range check error" unless c lies in clMinColor .. clMaxColor.
@@ -101,7 +101,9 @@ enum class TPixelFormat : std::uint8_t {
 /// The RGB colour (0x00BBGGRR) of stored value `pixel` in format f.
 [[nodiscard]] ZYN_DESK_API TColor PixelToRGB(TPixelFormat f, std::uint32_t pixel);
 /// The stored value with every bit of the format set (white).
-[[nodiscard]] constexpr std::uint32_t AllBits(TPixelFormat f) { return f == TPixelFormat::pf32bit ? 0x00FFFFFFu : 0xFFFFu; }
+[[nodiscard]] constexpr std::uint32_t AllBits(TPixelFormat f) {
+    return f == TPixelFormat::pf32bit ? 0x00FFFFFFu : 0xFFFFu;
+}
 
 /// @}
 

@@ -13,8 +13,8 @@
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
-#include "desk/Export.h"
 #include "desk/Classes.h"
+#include "desk/Export.h"
 #include "desk/Graphics.h"
 #include "desk/Properties.h"
 
@@ -53,8 +53,7 @@ inline constexpr TShiftState ssDouble = 64;  ///< the press is a double click
 
 /// Handler of a press or release: the button, the shift state and the
 /// point in the control's client coordinates.
-using TMouseEvent =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
 /// Handler of a move: the shift state and the point in client coordinates.
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 
@@ -101,10 +100,10 @@ public:
     [[nodiscard]] Integer Height() const { return height_; }
     /// Sets all four bounds; "Range check error" if one does not fit 16 bits.
     virtual void SetBounds(int left, int top, int width, int height);
-    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }     ///< SetBounds with a new left edge
-    void SetTop(int v) { SetBounds(left_, v, width_, height_); }      ///< SetBounds with a new top edge
-    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }      ///< SetBounds with a new width
-    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }      ///< SetBounds with a new height
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }  ///< SetBounds with a new left edge
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }  ///< SetBounds with a new top edge
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }  ///< SetBounds with a new width
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }  ///< SetBounds with a new height
     /// Client area size; equal to Width and Height unless a class says otherwise.
     [[nodiscard]] virtual Integer ClientWidth() const { return width_; }
     [[nodiscard]] virtual Integer ClientHeight() const { return height_; }  ///< see ClientWidth
@@ -157,7 +156,8 @@ public:
     [[nodiscard]] virtual TMouseMoveEvent* MouseMoveEvent(std::string_view name);  ///< see NotifyEvent
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;  ///< published class facts: Left, Top, Width, Height, Visible, Enabled and the four events
+    static const TClassInfo
+        StaticClassInfo;  ///< published class facts: Left, Top, Width, Height, Visible, Enabled and the four events
 
 protected:
     /// Tells the host (when an application exists).
@@ -231,7 +231,8 @@ public:
     [[nodiscard]] TRect PictureRect() const;
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;  ///< published class facts: AutoSize, Center, Stretch, Picture and those of TControl
+    static const TClassInfo
+        StaticClassInfo;  ///< published class facts: AutoSize, Center, Stretch, Picture and those of TControl
 
 private:
     void PictureChanged();
@@ -278,7 +279,7 @@ private:
 /// The font a form's controls use.
 struct TFont {
     std::string Name = "System";  ///< the typeface
-    int Height = -13;  ///< negative: character height in pixels
+    int Height = -13;             ///< negative: character height in pixels
     TColor Color = clWindowText;  ///< the text colour
     std::uint8_t Style = 0;       ///< bits: 1 bold, 2 italic, 4 underline, 8 strike-out
 };
@@ -323,7 +324,8 @@ public:
     void Close();
 
     [[nodiscard]] const TClassInfo& ClassInfo() const override;
-    static const TClassInfo StaticClassInfo;  ///< published class facts: its caption, client size, font, OnCreate and those of TControl
+    static const TClassInfo
+        StaticClassInfo;  ///< published class facts: its caption, client size, font, OnCreate and those of TControl
 
 private:
     std::string caption_;
@@ -392,14 +394,13 @@ bool HoldsMethod(const TForm& form, const TComponent& target, std::string_view e
 
 template <auto Method, class Slot, auto Find>
 constexpr TMethodInfo MethodInfo(std::string_view name) {
-    return TMethodInfo{
-        name,
-        [](TForm& form, TComponent& target, std::string_view event) {
-            return BindMethod<Method, Slot>(form, target, event, Find);
-        },
-        [](const TForm& form, const TComponent& target, std::string_view event) {
-            return HoldsMethod<Method, Slot>(form, target, event, Find);
-        }};
+    return TMethodInfo{name,
+                       [](TForm& form, TComponent& target, std::string_view event) {
+                           return BindMethod<Method, Slot>(form, target, event, Find);
+                       },
+                       [](const TForm& form, const TComponent& target, std::string_view event) {
+                           return HoldsMethod<Method, Slot>(form, target, event, Find);
+                       }};
 }
 
 inline TNotifyEvent* FindNotify(TControl& c, std::string_view e) { return c.NotifyEvent(e); }
@@ -487,9 +488,12 @@ constexpr std::array<T, sizeof...(E)> TableOf(E... entries) {
 // each rescan of ZYN_DETAIL_EXPAND takes the next item.
 #define ZYN_DETAIL_UNPAREN(...) __VA_ARGS__
 #define ZYN_DETAIL_PARENS ()
-#define ZYN_DETAIL_EXPAND(...) ZYN_DETAIL_EXPAND2(ZYN_DETAIL_EXPAND2(ZYN_DETAIL_EXPAND2(ZYN_DETAIL_EXPAND2(__VA_ARGS__))))
-#define ZYN_DETAIL_EXPAND2(...) ZYN_DETAIL_EXPAND1(ZYN_DETAIL_EXPAND1(ZYN_DETAIL_EXPAND1(ZYN_DETAIL_EXPAND1(__VA_ARGS__))))
-#define ZYN_DETAIL_EXPAND1(...) ZYN_DETAIL_EXPAND0(ZYN_DETAIL_EXPAND0(ZYN_DETAIL_EXPAND0(ZYN_DETAIL_EXPAND0(__VA_ARGS__))))
+#define ZYN_DETAIL_EXPAND(...) \
+    ZYN_DETAIL_EXPAND2(ZYN_DETAIL_EXPAND2(ZYN_DETAIL_EXPAND2(ZYN_DETAIL_EXPAND2(__VA_ARGS__))))
+#define ZYN_DETAIL_EXPAND2(...) \
+    ZYN_DETAIL_EXPAND1(ZYN_DETAIL_EXPAND1(ZYN_DETAIL_EXPAND1(ZYN_DETAIL_EXPAND1(__VA_ARGS__))))
+#define ZYN_DETAIL_EXPAND1(...) \
+    ZYN_DETAIL_EXPAND0(ZYN_DETAIL_EXPAND0(ZYN_DETAIL_EXPAND0(ZYN_DETAIL_EXPAND0(__VA_ARGS__))))
 #define ZYN_DETAIL_EXPAND0(...) __VA_ARGS__
 #define ZYN_DETAIL_FOR_EACH(M, Form, ...) ZYN_DETAIL_FOR_EACH_LIST(M, Form, __VA_ARGS__)
 #define ZYN_DETAIL_FOR_EACH_LIST(M, Form, ...) \
@@ -522,15 +526,15 @@ constexpr std::array<T, sizeof...(E)> TableOf(E... entries) {
 /// \endcode
 /// A class whose names in form data differ from its members' writes its
 /// tables with NotifyMethod and FieldRef instead.
-#define ZYN_FORM_CLASS(Form, Base, Methods, Fields)                                                  \
-    namespace {                                                                                      \
-    constexpr auto Form##PublishedMethods = ::desk::detail::TableOf<::desk::TMethodInfo>(            \
-        ZYN_DETAIL_FOR_EACH(ZYN_DETAIL_METHOD, Form, ZYN_DETAIL_UNPAREN Methods));                   \
-    constexpr auto Form##PublishedFields = ::desk::detail::TableOf<::desk::TFieldInfo>(              \
-        ZYN_DETAIL_FOR_EACH(ZYN_DETAIL_FIELD, Form, ZYN_DETAIL_UNPAREN Fields));                     \
-    }                                                                                                \
-    const ::desk::TClassInfo Form::StaticClassInfo {                                                 \
-        #Form, &Base::StaticClassInfo, nullptr, {}, Form##PublishedMethods, Form##PublishedFields    \
+#define ZYN_FORM_CLASS(Form, Base, Methods, Fields)                                               \
+    namespace {                                                                                   \
+    constexpr auto Form##PublishedMethods = ::desk::detail::TableOf<::desk::TMethodInfo>(         \
+        ZYN_DETAIL_FOR_EACH(ZYN_DETAIL_METHOD, Form, ZYN_DETAIL_UNPAREN Methods));                \
+    constexpr auto Form##PublishedFields = ::desk::detail::TableOf<::desk::TFieldInfo>(           \
+        ZYN_DETAIL_FOR_EACH(ZYN_DETAIL_FIELD, Form, ZYN_DETAIL_UNPAREN Fields));                  \
+    }                                                                                             \
+    const ::desk::TClassInfo Form::StaticClassInfo {                                              \
+#Form, &Base::StaticClassInfo, nullptr, {}, Form##PublishedMethods, Form##PublishedFields \
     }
 
 #endif  // ZYNSPRITE_CXX20

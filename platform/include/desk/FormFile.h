@@ -39,8 +39,8 @@
 #if ZYNSPRITE_CXX20
 
 #include "desk/Bitmap.h"
-#include "desk/Export.h"
 #include "desk/Classes.h"
+#include "desk/Export.h"
 #include "desk/Types.h"
 
 #include <cstdint>

@@ -15,8 +15,8 @@
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
-#include "desk/Export.h"
 #include "desk/Controls.h"
+#include "desk/Export.h"
 
 #include <cstdint>
 #include <exception>
@@ -87,7 +87,7 @@ private:
     double now_;
 };
 
-inline constexpr unsigned MB_OK = 0x00;  ///< MessageBeep: the default sound
+inline constexpr unsigned MB_OK = 0x00;            ///< MessageBeep: the default sound
 inline constexpr unsigned MB_ICONASTERISK = 0x40;  ///< MessageBeep: the information (asterisk) sound
 
 /// What the application needs from the windowing system.

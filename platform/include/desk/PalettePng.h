@@ -30,8 +30,8 @@ namespace desk {
 /// than 2^bitsPerPixel entries, another bit depth, a pixel whose colour is
 /// not in the palette, or a build without a palettised encoder (the web build).
 [[nodiscard]] ZYN_DESK_API std::vector<std::uint8_t> SaveToPalettePng(const TBitmap& bitmap,
-                                                                     std::span<const TColor> palette,
-                                                                     int bitsPerPixel);
+                                                                      std::span<const TColor> palette,
+                                                                      int bitsPerPixel);
 
 /// @}
 

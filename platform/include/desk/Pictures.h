@@ -8,8 +8,8 @@
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
-#include "desk/Export.h"
 #include "desk/Bitmap.h"
+#include "desk/Export.h"
 
 #include <functional>
 #include <memory>

@@ -35,7 +35,7 @@ ZYN_DESK_TEST_API void SetDisplayFormat(TPixelFormat format);
 
 /// The plain per-pixel reference of StretchBlt: same contract, no fast paths.
 ZYN_DESK_TEST_API TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx,
-                                              int sy, int sw, int sh, TCopyMode rop);
+                                            int sy, int sw, int sh, TCopyMode rop);
 
 /// The sprite walks the raster core uses on this machine: "avx2", or
 /// "baseline" for the portable loops. Chosen at the first sprite blit:

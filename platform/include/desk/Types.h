@@ -15,10 +15,10 @@
 #include "desk/Cxx20.h"
 #if ZYNSPRITE_CXX20
 
-#include "desk/Export.h"
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include "desk/Export.h"
 
 namespace desk {
 
@@ -114,9 +114,9 @@ struct TPoint {
 /// for a copy. A reversed rectangle (right < left or bottom < top) covers the
 /// same pixels as its normalised form. (0, 0, 0, 0) stands for no rectangle.
 struct TRect {
-    Integer left = 0;  ///< first column
-    Integer top = 0;  ///< first row
-    Integer right = 0;  ///< column after the last
+    Integer left = 0;    ///< first column
+    Integer top = 0;     ///< first row
+    Integer right = 0;   ///< column after the last
     Integer bottom = 0;  ///< row after the last
     friend bool operator==(const TRect&, const TRect&) = default;
 };

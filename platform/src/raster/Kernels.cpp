@@ -94,8 +94,12 @@ struct Box {
 
 template <class P>
 Box<P> MakeBox(const TBitmap::TPixelWrite& dst, const TBitmap& dstBitmap, const TBitmap& src, const Clipped& c) {
-    return Box<P>{reinterpret_cast<P*>(dst.Bits()), dstBitmap.Width(), reinterpret_cast<const P*>(src.Bits()),
-                  src.Width(), c.x, c.y};
+    return Box<P>{reinterpret_cast<P*>(dst.Bits()),
+                  dstBitmap.Width(),
+                  reinterpret_cast<const P*>(src.Bits()),
+                  src.Width(),
+                  c.x,
+                  c.y};
 }
 
 // One row of each walk. Source and destination never overlap here (a copy
@@ -228,8 +232,8 @@ TRect WithDistinctSource(TBitmap& dst, const TBitmap& src, Fn&& fn) {
 
 }  // namespace
 
-TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
-                 int sh, TCopyMode rop) {
+TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw, int sh,
+                 TCopyMode rop) {
     const auto clipped = Clip(dst, dx, dy, dw, dh, src, sx, sy, sw, sh);
     if (!clipped) return TRect{};
     const RopParams params = ParamsFor(dst, rop);
@@ -249,8 +253,8 @@ TRect StretchBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& sr
 
 namespace detail {
 
-TRect BrushBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
-               int sh, std::uint32_t srcKey, std::uint32_t dstBrush) {
+TRect BrushBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw, int sh,
+               std::uint32_t srcKey, std::uint32_t dstBrush) {
     const auto clipped = Clip(dst, dx, dy, dw, dh, src, sx, sy, sw, sh);
     if (!clipped) return TRect{};
     return WithDistinctSource(dst, src, [&](const TBitmap& source) {
@@ -259,9 +263,11 @@ TRect BrushBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src,
                 return raw == srcKey ? dstBrush : s;
             });
         } else if (const TBitmap::TPixelWrite write = dst.WritePixels(); dst.PixelFormat() == TPixelFormat::pf32bit) {
-            BoxDirectOrScaled(MakeBox<std::uint32_t>(write, dst, source, *clipped), OpBrushKey<std::uint32_t>{srcKey, dstBrush});
+            BoxDirectOrScaled(MakeBox<std::uint32_t>(write, dst, source, *clipped),
+                              OpBrushKey<std::uint32_t>{srcKey, dstBrush});
         } else {
-            BoxDirectOrScaled(MakeBox<std::uint16_t>(write, dst, source, *clipped),
+            BoxDirectOrScaled(
+                MakeBox<std::uint16_t>(write, dst, source, *clipped),
                 OpBrushKey<std::uint16_t>{static_cast<std::uint16_t>(srcKey), static_cast<std::uint16_t>(dstBrush)});
         }
         return clipped->Area();

@@ -20,8 +20,7 @@ using detail::RopIndex;
 
 namespace {
 
-std::uint32_t ReferenceOp(TCopyMode rop, std::uint32_t d, std::uint32_t s, std::uint32_t pattern,
-                          std::uint32_t mask) {
+std::uint32_t ReferenceOp(TCopyMode rop, std::uint32_t d, std::uint32_t s, std::uint32_t pattern, std::uint32_t mask) {
     switch (rop) {
         case SRCCOPY: return s;
         case SRCINVERT: return d ^ s;
@@ -41,8 +40,8 @@ long long ReferenceSample(long long i, long long dw, long long s, long long sw) 
 
 }  // namespace
 
-TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
-                          int sw, int sh, TCopyMode rop) {
+TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy, int sw,
+                          int sh, TCopyMode rop) {
     for (long long v : {dx, dy, dw, dh, sx, sy, sw, sh}) CheckCoordinate(v);
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return TRect{};
     if (&dst == &src) {
@@ -52,8 +51,7 @@ TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TB
     const TPixelFormat df = dst.PixelFormat(), sf = src.PixelFormat();
     const std::uint32_t pattern = NearestPixel(df, ColorToRGB(dst.Canvas().Brush.Color));
     const long long dLowX = dw < 0 ? dx + dw : dx, dLowY = dh < 0 ? dy + dh : dy;
-    int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(),
-        bottom = right;
+    int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(), bottom = right;
     // Only indices whose destination pixel lies on the surface are visited, so
     // that extents at the coordinate limits stay cheap; each is still checked.
     const auto onSurface = [](long long low, long long extent, int size) {

@@ -11,8 +11,7 @@ namespace desk::detail {
 
 /// Any ternary raster operation by its index byte: bit m of `code` is the
 /// result for pattern bit m&4, source bit m&2, destination bit m&1.
-constexpr std::uint32_t Rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d,
-                             std::uint32_t mask) {
+constexpr std::uint32_t Rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d, std::uint32_t mask) {
     std::uint32_t r = 0;
     for (int m = 0; m < 8; ++m) {
         if ((code >> m) & 1) r |= ((m & 4) ? p : ~p) & ((m & 2) ? s : ~s) & ((m & 1) ? d : ~d);

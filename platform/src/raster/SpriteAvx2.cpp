@@ -56,8 +56,7 @@ struct ExpandWide {
             for (int i = 0; i < 8; ++i) lane[static_cast<std::size_t>(8 * g + i)] = group[i] - first;
         }
     }
-    void operator()(std::uint32_t* ZYN_RESTRICT out, const std::uint32_t* ZYN_RESTRICT row,
-                                            int from, int to) const {
+    void operator()(std::uint32_t* ZYN_RESTRICT out, const std::uint32_t* ZYN_RESTRICT row, int from, int to) const {
         int i = from;
         for (; i < to && i % 8 != 0; ++i) out[i] = row[cols[i]];
         if (allOne) {
@@ -65,8 +64,9 @@ struct ExpandWide {
             for (; i + 8 <= to; i += 8) {
                 const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data() + i));
                 const std::uint32_t* at = row + base[static_cast<unsigned>(i) / 8];
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lanes));
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(out + i),
+                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lanes));
             }
         }
         for (; i + 8 <= to; i += 8) {
@@ -78,7 +78,8 @@ struct ExpandWide {
                 pixels = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lanes);
             } else if (span[g] == 2) {
                 // The permute reads the low 3 bits of each index; the blend picks the register.
-                const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lanes);
+                const __m256i low =
+                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lanes);
                 const __m256i high =
                     _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8)), lanes);
                 pixels = _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(7)));
@@ -127,8 +128,7 @@ ZYN_ALWAYS_INLINE void Move32(u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT s) {
 // that length. Runs under 8 pixels take two overlapping moves of 4, 2 or 1
 // pixels: masked moves (vpmaskmov) cost more than that on some CPUs.
 struct CopyAlignedStores {
-    void operator()(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s,
-                                            int n) const {
+    void operator()(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s, int n) const {
         if (n < 8) {
             CopyUnder8(d, s, n);
             return;
@@ -143,7 +143,8 @@ struct CopyAlignedStores {
         for (; i + 8 <= n; i += 8) StoreAligned8(OpaquePointer(d + i), Load8(s + i));
         Store8(d + n - 8, last);
     }
-    ZYN_ALWAYS_INLINE static void CopyUnder8(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s, int n) {
+    ZYN_ALWAYS_INLINE static void CopyUnder8(std::uint32_t* ZYN_RESTRICT d, const std::uint32_t* ZYN_RESTRICT s,
+                                             int n) {
         if (n >= 4) {
             const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
             const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));

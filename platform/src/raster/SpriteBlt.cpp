@@ -128,7 +128,8 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
     std::size_t packed = 0;
     for (int y = 0; y < h; ++y) {
         index->rowPixels.push_back(static_cast<std::uint32_t>(packed));
-        for (std::uint32_t r = index->rowStart[static_cast<std::size_t>(y)]; r < index->rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+        for (std::uint32_t r = index->rowStart[static_cast<std::size_t>(y)];
+             r < index->rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
             const std::size_t begin = index->runs[2 * r], end = index->runs[2 * r + 1];
             const std::byte* from = bits + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + begin) * bytes;
             index->pixels.insert(index->pixels.end(), from, from + (end - begin) * bytes);

@@ -78,7 +78,8 @@ ZYN_ALWAYS_INLINE void BlendRow(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, cons
 // BlendRow as a functor; the wide walks bring their own.
 struct BlendPlain {
     template <class P>
-    ZYN_ALWAYS_INLINE void operator()(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s, int n) const {
+    ZYN_ALWAYS_INLINE void operator()(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s,
+                                      int n) const {
         BlendRow(d, m, s, n);
     }
 };
@@ -98,7 +99,8 @@ struct RowRuns {
 
 inline RowRuns RunsOf(const TSpriteRuns& r, int sy) {
     const std::uint32_t first = r.rowStart[static_cast<std::size_t>(sy)];
-    return {r.runs.data() + 2 * std::size_t{first}, static_cast<int>(r.rowStart[static_cast<std::size_t>(sy) + 1] - first)};
+    return {r.runs.data() + 2 * std::size_t{first},
+            static_cast<int>(r.rowStart[static_cast<std::size_t>(sy) + 1] - first)};
 }
 
 // Copies a run of n pixels; the wide walks bring their own.
@@ -199,7 +201,8 @@ public:
     std::pair<int, int> Range(int r, int from, int to) {
         const long long j0 = x_.mirror ? x_.srcLow + x_.srcAbs - to : from - x_.srcLow;
         const long long j1 = x_.mirror ? x_.srcLow + x_.srcAbs - from : to - x_.srcLow;
-        return {Bound(hint_[static_cast<std::size_t>(2 * r)], j0), Bound(hint_[static_cast<std::size_t>(2 * r + 1)], j1)};
+        return {Bound(hint_[static_cast<std::size_t>(2 * r)], j0),
+                Bound(hint_[static_cast<std::size_t>(2 * r + 1)], j1)};
     }
 
 private:
@@ -229,10 +232,10 @@ private:
 // row expanded through it, and the ranges of that row to copy.
 template <class P>
 struct SpriteChunk {
-    int c0 = 0;  // first destination index of the chunk
-    int n = 0;   // its columns
+    int c0 = 0;                  // first destination index of the chunk
+    int n = 0;                   // its columns
     int spanLo = 0, spanHi = 0;  // source columns it samples: spanLo .. spanHi-1
-    bool prefetch = false;  // whether source rows are fetched ahead (see kPrefetchBytes)
+    bool prefetch = false;       // whether source rows are fetched ahead (see kPrefetchBytes)
     std::array<std::int32_t, kSpriteChunk> cols;
     std::array<P, kSpriteChunk> rowMask, rowImage;
     std::array<std::int32_t, kSpriteChunk> offsets;  // see ChunkFinder
@@ -381,7 +384,8 @@ ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const
         return;
     }
     SpriteChunk<P> c;
-    c.prefetch = 2 * sizeof(P) * static_cast<std::size_t>(b.srcStride) * static_cast<std::size_t>(b.y.srcAbs) > kPrefetchBytes;
+    c.prefetch =
+        2 * sizeof(P) * static_cast<std::size_t>(b.srcStride) * static_cast<std::size_t>(b.y.srcAbs) > kPrefetchBytes;
     AxisWalk colWalk(b.x);
     for (c.c0 = 0; c.c0 < b.x.count; c.c0 += kSpriteChunk) {
         c.n = std::min(kSpriteChunk, b.x.count - c.c0);

@@ -61,9 +61,7 @@ const desk::TStoredForm MainFormData{
         {"OnCreate", desk::TIdent{"FormCreate"}},
     },
     {
-        {&zyn::TZynSpriteBgr::StaticClassInfo,
-         "ZynSpriteBgr1",
-         {{"Picture", desk::TPictureData{Background}}}},
+        {&zyn::TZynSpriteBgr::StaticClassInfo, "ZynSpriteBgr1", {{"Picture", desk::TPictureData{Background}}}},
         {&zyn::TZynSprite::StaticClassInfo,
          "ZynSprite1",
          {
@@ -88,14 +86,13 @@ int RunHeadless() {
     desk::THeadlessHost host;
     desk::TApplication app(host);
     app.CreateForm(MainForm);
-    host.Idle();                // the first frame, at the start of the move
-    host.RunFor(0.5, 0.02);     // half-way: the square's centre at (50, 30)
+    host.Idle();             // the first frame, at the start of the move
+    host.RunFor(0.5, 0.02);  // half-way: the square's centre at (50, 30)
     const desk::TBitmap* shown = host.VisiblePicture(*MainForm->ZynSpriteBgr1);
     const bool drawn = shown && shown->Canvas().Pixel(50, 30) == desk::clRed;
     const bool restored = shown && shown->Canvas().Pixel(10, 30) == desk::clNavy;
     std::printf("headless host: sprite at (%d, %d) %s, its start %s\n", MainForm->ZynSprite1->SprPos->x,
-                MainForm->ZynSprite1->SprPos->y, drawn ? "drawn" : "NOT drawn",
-                restored ? "restored" : "NOT restored");
+                MainForm->ZynSprite1->SprPos->y, drawn ? "drawn" : "NOT drawn", restored ? "restored" : "NOT restored");
     return drawn && restored && host.Errors().empty() ? 0 : 1;
 }
 
