@@ -970,7 +970,9 @@ void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::st
     detail::TFileSet files(folder);
     const fs::path dir = folder.empty() ? fs::path(".") : folder;
     for (const TPictureFile& p : pictures) {
-        if (detail::ReadSmallFile(dir / p.Name, kReadBackLimit, bytes) && std::ranges::equal(bytes, p.Bytes)) continue;
+        if (detail::ReadSmallFile(dir / p.Name, kReadBackLimit, bytes) &&
+            std::equal(bytes.begin(), bytes.end(), p.Bytes.begin(), p.Bytes.end()))
+            continue;
         files.Add(p.Name, p.Bytes);
     }
     files.Add(fileName, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
@@ -980,7 +982,8 @@ void WriteFormFile(const TForm& root, const TClassInfo& rootClass, const std::st
     // again: removed if this writer made them (name and fingerprint agree).
     for (const std::string& old : oldPictures) {
         if (!IsOwnPictureName(old, fileName)) continue;
-        if (std::ranges::any_of(pictures, [&](const TPictureFile& p) { return SameName(p.Name, old); })) continue;
+        if (std::any_of(pictures.begin(), pictures.end(), [&](const TPictureFile& p) { return SameName(p.Name, old); }))
+            continue;
         if (!detail::ReadSmallFile(dir / old, kReadBackLimit, bytes)) continue;
         if (old.compare(old.size() - 20, 16, Fingerprint(bytes)) != 0) continue;  // "FINGERPRINT.png"
         std::error_code ec;
