@@ -87,16 +87,64 @@ build_and_test() {
   echo "== $label: done $(elapsed "$start")"
 }
 
+# step LABEL FAILURE COMMAND...: runs COMMAND as one counted test; when it
+# fails, FAILURE is listed at the end.
+step() {
+  local label=$1 failure=$2 start=$SECONDS
+  shift 2
+  echo "== $label"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=("$failure")
+  fi
+  echo "== $label: done $(elapsed "$start")"
+}
+
+fuzz_slice() {
+  CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON \
+    -DZYN_TESTS=OFF -DZYN_WITH_QT=OFF -DZYN_BENCH=OFF -DZYN_SANITIZE=OFF -DZYN_DOCS=OFF -DZYN_WERROR=ON &&
+    cmake --build build-test-fuzz --target fuzz_smoke -j"$jobs"
+}
+
+api_reference() {
+  cmake -S . -B build-test-docs -DZYN_DOCS=ON -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF -DZYN_EXAMPLES=OFF \
+    -DZYN_WITH_QT=OFF -DZYN_BENCH=OFF -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF > /dev/null &&
+    cmake --build build-test-docs --target docs
+}
+
+# The web pages in Chromium: built with emscripten, each scenario compared
+# pixel for pixel and sound for sound with the headless host's run of the
+# normal build's snapshot tool; each case of tests/web/run.py counts.
+web_pages() {
+  local start=$SECONDS line p f
+  echo "== Web pages (emscripten, Chromium)"
+  if ! { emcmake cmake -S . -B build-test-web -DZYN_TESTS=ON -DZYN_WERROR=ON &&
+         cmake --build build-test-web -j"$jobs"; }; then
+    failed=$((failed + 1))
+    failures+=("web pages: build")
+  else
+    /usr/bin/python3 tests/web/run.py --pages build-test-web/web-test --snapshot build-test/tools/snapshot 2>&1 |
+      tee "$scratch/web.log" || true
+    line=$(grep -E '^web tests: [0-9]+ passed, [0-9]+ failed' "$scratch/web.log" | tail -n 1 || true)
+    if [ -z "$line" ]; then
+      failed=$((failed + 1))
+      failures+=("web pages: the browser tests did not finish")
+    else
+      p=$(sed -E 's/^web tests: ([0-9]+) passed.*/\1/' <<<"$line")
+      f=$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")
+      passed=$((passed + p))
+      failed=$((failed + f))
+      [ "$f" -eq 0 ] || failures+=("web pages: $f of $((p + f)) cases")
+    fi
+  fi
+  echo "== web pages: done $(elapsed "$start")"
+}
+
 # The layout first, so that a misformatted file is named before the builds.
-echo "== Format check: bash scripts/format.sh --check"
-start=$SECONDS
-if bash scripts/format.sh --check; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  failures+=("format check: bash scripts/format.sh formats the files named above")
-fi
-echo "== format check: done $(elapsed "$start")"
+step "Format check: bash scripts/format.sh --check" \
+  "format check: bash scripts/format.sh formats the files named above" bash scripts/format.sh --check
 
 build_and_test "RelWithDebInfo" build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_SANITIZE=OFF
 
@@ -105,96 +153,28 @@ build_and_test "AddressSanitizer and UndefinedBehaviorSanitizer" build-test-asan
   "LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp" -- \
   -DCMAKE_BUILD_TYPE=Debug -DZYN_SANITIZE=ON
 
-echo "== Fuzz targets (Clang, libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer):" \
-     "each over its committed corpus, then a fixed number of runs"
-start=$SECONDS
-if CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_FUZZ=ON \
-     -DZYN_TESTS=OFF -DZYN_WITH_QT=OFF -DZYN_BENCH=OFF -DZYN_SANITIZE=OFF -DZYN_DOCS=OFF -DZYN_WERROR=ON &&
-   cmake --build build-test-fuzz --target fuzz_smoke -j"$jobs"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  failures+=("fuzz slice")
-fi
-echo "== fuzz slice: done $(elapsed "$start")"
+step "Fuzz targets (Clang, libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer): each over its committed corpus, then a fixed number of runs" \
+  "fuzz slice" fuzz_slice
 
 # The API reference: Doxygen over every public header, where any warning (an
 # undocumented public name, a broken reference) is an error.
-echo "== API reference (Doxygen, warnings are errors)"
-start=$SECONDS
-if cmake -S . -B build-test-docs -DZYN_DOCS=ON -DZYN_PROGRAMS=OFF -DZYN_TESTS=OFF -DZYN_EXAMPLES=OFF \
-     -DZYN_WITH_QT=OFF -DZYN_BENCH=OFF -DZYN_FUZZ=OFF -DZYN_SANITIZE=OFF > /dev/null &&
-   cmake --build build-test-docs --target docs; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  failures+=("API reference")
-fi
-echo "== API reference: done $(elapsed "$start")"
+step "API reference (Doxygen, warnings are errors)" "API reference" api_reference
 
-# The web pages in Chromium: built with emscripten, each scenario compared
-# pixel for pixel and sound for sound with the headless host's run of the
-# normal build's snapshot tool; each case of tests/web/run.py counts.
-echo "== Web pages (emscripten, Chromium)"
-start=$SECONDS
-if emcmake cmake -S . -B build-test-web -DZYN_TESTS=ON -DZYN_WERROR=ON &&
-   cmake --build build-test-web -j"$jobs"; then
-  /usr/bin/python3 tests/web/run.py --pages build-test-web/web-test --snapshot build-test/tools/snapshot 2>&1 |
-    tee "$scratch/web.log" || true
-  line=$(grep -E '^web tests: [0-9]+ passed, [0-9]+ failed' "$scratch/web.log" | tail -n 1 || true)
-  if [ -z "$line" ]; then
-    failed=$((failed + 1))
-    failures+=("web pages: the browser tests did not finish")
-  else
-    p=$(sed -E 's/^web tests: ([0-9]+) passed.*/\1/' <<<"$line")
-    f=$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")
-    passed=$((passed + p))
-    failed=$((failed + f))
-    [ "$f" -eq 0 ] || failures+=("web pages: $f of $((p + f)) cases")
-  fi
-else
-  failed=$((failed + 1))
-  failures+=("web pages: build")
-fi
-echo "== web pages: done $(elapsed "$start")"
+web_pages
 
 # The kit as a library: installed to a prefix, with the example program and a
 # consumer of its own built against it on their own, as a subdirectory, through
-# FetchContent and pkg-config, and the Debian package (installed and built
+# FetchContent and pkg-config, and the Debian packages (installed and built
 # against as well in the clean room, whose root is thrown away afterwards).
-echo "== Package check"
-start=$SECONDS
 package_args=()
 if [ "${ZYN_CLEAN_ROOM:-}" = 1 ] && [ "$(id -u)" -eq 0 ]; then package_args+=(--deb); fi
-if bash scripts/package-check.sh "${package_args[@]}"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  failures+=("package check")
-fi
-echo "== package check: done $(elapsed "$start")"
+step "Package check" "package check" bash scripts/package-check.sh "${package_args[@]}"
 
 # The README's demo command on a virtual display: ORBIX3 built and running.
-echo "== Demo: xvfb-run -a bash scripts/demo.sh"
-start=$SECONDS
-if bash scripts/demo-check.sh; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  failures+=("demo")
-fi
-echo "== demo: done $(elapsed "$start")"
+step "Demo: xvfb-run -a bash scripts/demo.sh" "demo" bash scripts/demo-check.sh
 
 # The README's web command: both pages built and served on this machine.
-echo "== Web pages served: bash scripts/web.sh"
-start=$SECONDS
-if JOBS=$jobs bash scripts/web-check.sh; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  failures+=("web.sh")
-fi
-echo "== web.sh: done $(elapsed "$start")"
+step "Web pages served: bash scripts/web.sh" "web.sh" env JOBS="$jobs" bash scripts/web-check.sh
 
 for f in "${failures[@]}"; do echo "FAILED: $f"; done
 echo "Summary: $passed passed, $failed failed"

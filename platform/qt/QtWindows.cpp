@@ -63,27 +63,11 @@ void ApplyFont(const TForm& form, QWidget& w) {
     }
 }
 
-/// The client size a form's window gets: its stored client size, grown so
-/// that every visible child fits at its place with the smallest left and top
-/// margins repeated on the right and at the bottom.
+/// The client size a form's window gets (FitClientArea over the controls
+/// that have widgets).
 QSize FitClient(const TForm& form) {
-    int width = form.ClientWidth(), height = form.ClientHeight();
-    int right = 0, bottom = 0, minLeft = INT_MAX, minTop = INT_MAX;
-    bool any = false;
-    for (int i = 0; i < form.ControlCount(); ++i) {
-        const TControl& c = *form.Controls(i);
-        if (!WidgetOf(c) || !c.Visible()) continue;
-        any = true;
-        right = std::max(right, c.Left() + c.Width());
-        bottom = std::max(bottom, c.Top() + c.Height());
-        minLeft = std::min<int>(minLeft, c.Left());
-        minTop = std::min<int>(minTop, c.Top());
-    }
-    if (any) {
-        width = std::max(width, right + NonNegative(minLeft));
-        height = std::max(height, bottom + NonNegative(minTop));
-    }
-    return {std::max(width, 1), std::max(height, 1)};
+    const TClientSize size = FitClientArea(form, [](const TControl& c) { return WidgetOf(c) != nullptr; });
+    return {size.Width, size.Height};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "desk/Properties.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -398,6 +399,26 @@ void TForm::Close() {
         Application->MainFormClosed();
     else
         SetVisible(false);
+}
+
+TClientSize FitClientArea(const TForm& form, bool (*shown)(const TControl& control)) {
+    int width = form.ClientWidth(), height = form.ClientHeight();
+    int right = 0, bottom = 0, minLeft = INT_MAX, minTop = INT_MAX;
+    bool any = false;
+    for (int i = 0; i < form.ControlCount(); ++i) {
+        const TControl& c = *form.Controls(i);
+        if (!c.Visible() || !shown(c)) continue;
+        any = true;
+        right = std::max(right, c.Left() + c.Width());
+        bottom = std::max(bottom, c.Top() + c.Height());
+        minLeft = std::min<int>(minLeft, c.Left());
+        minTop = std::min<int>(minTop, c.Top());
+    }
+    if (any) {
+        width = std::max(width, right + std::max(minLeft, 0));
+        height = std::max(height, bottom + std::max(minTop, 0));
+    }
+    return {std::max(width, 1), std::max(height, 1)};
 }
 
 }  // namespace desk

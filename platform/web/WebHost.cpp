@@ -392,27 +392,10 @@ void THostCore::PlacePicture(TLink& link) {
 }
 
 void THostCore::PlaceForm(TForm& form) {
-    // The client area grown so that every visible child fits at its place,
-    // with the smallest left and top margins repeated on the right and at
-    // the bottom (as the Qt host's window).
-    int width = form.ClientWidth(), height = form.ClientHeight();
-    int right = 0, bottom = 0, minLeft = INT_MAX, minTop = INT_MAX;
-    bool any = false;
-    for (int i = 0; i < form.ControlCount(); ++i) {
-        const TControl& c = *form.Controls(i);
-        if (!LinkOf(c) || !c.Visible()) continue;
-        any = true;
-        right = std::max(right, c.Left() + c.Width());
-        bottom = std::max(bottom, c.Top() + c.Height());
-        minLeft = std::min<int>(minLeft, c.Left());
-        minTop = std::min<int>(minTop, c.Top());
-    }
-    if (any) {
-        width = std::max(width, right + std::max(minLeft, 0));
-        height = std::max(height, bottom + std::max(minTop, 0));
-    }
-    if (TLink* link = LinkOf(form))
-        zyn_js_bounds(link->id, form.Left(), form.Top(), std::max(width, 1), std::max(height, 1));
+    // The client area grown so that every visible child fits at its place, as
+    // the Qt host's window.
+    const TClientSize size = FitClientArea(form, [](const TControl& c) { return LinkOf(c) != nullptr; });
+    if (TLink* link = LinkOf(form)) zyn_js_bounds(link->id, form.Left(), form.Top(), size.Width, size.Height);
 }
 
 void THostCore::Queue(TControl& control) {

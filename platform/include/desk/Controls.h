@@ -332,6 +332,18 @@ private:
     Integer clientWidth_ = 0, clientHeight_ = 0;
 };
 
+/// The client area a host gives a form's window.
+struct TClientSize {
+    int Width;   ///< in pixels, at least 1
+    int Height;  ///< in pixels, at least 1
+};
+
+/// The client area a host's window needs for `form`: ClientWidth and
+/// ClientHeight, grown so that every visible child control that `shown`
+/// accepts (those the host shows) fits at its place, with the smallest left
+/// and top margins repeated on the right and at the bottom; at least 1 x 1.
+[[nodiscard]] ZYN_DESK_API TClientSize FitClientArea(const TForm& form, bool (*shown)(const TControl& control));
+
 // ---------------------------------------------------------------------------
 // Published methods and fields of form classes
 
