@@ -333,11 +333,18 @@ TEST_F(FormText, AFormWhoseTextFailsIsNotCreated) {
 
 TEST_F(FormText, FilesArePicturesBesideTheFormFile) {
     const std::string dir = ::testing::TempDir() + "formtext_files";
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     TTextForm first(&app);
     ReadFormText(first, TTextForm::StaticClassInfo, kFullForm, Options());
     WriteFormFile(first, TTextForm::StaticClassInfo, dir + "/one.form");
-    EXPECT_TRUE(std::filesystem::exists(dir + "/Image1.png"));
+    // The picture is named after the form file, the component and its bytes.
+    bool picture = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        picture = picture || (name.starts_with("one.form.Image1.") && name.ends_with(".png"));
+    }
+    EXPECT_TRUE(picture);
 
     TTextForm second(&app);
     ReadFormFile(second, TTextForm::StaticClassInfo, dir + "/one.form");
