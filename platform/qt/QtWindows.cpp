@@ -8,7 +8,6 @@
 #include <QPalette>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <utility>
 

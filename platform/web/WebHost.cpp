@@ -10,7 +10,6 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <utility>
 
