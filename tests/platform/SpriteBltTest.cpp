@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -340,20 +341,34 @@ TEST(SpriteBlt, MismatchedPairsAndSelfDrawingTakeTwoPasses) {
     EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
 }
 
-TEST(SpriteBlt, WalksAreTheCpusUnlessTheBaselineIsForced) {
+TEST(SpriteBlt, WalksAreTheCpusBestUnlessOthersAreForced) {
     Sprite sprite(8, 6, PF::pf32bit, 1);
     TBitmap dst(8, 6, PF::pf32bit);
     SpriteBlt(dst, 0, 0, 8, 6, sprite.mask, sprite.image);  // the walks are chosen at the first blit
-    const char* forced = std::getenv("ZYN_RASTER_BASELINE");
-    if (forced != nullptr && std::string(forced) == "1") {
-        EXPECT_STREQ(SpriteWalks(), "baseline");
-        return;
-    }
+    const std::vector<std::string> available = SpriteWalksAvailable();
+    ASSERT_FALSE(available.empty());
+    EXPECT_EQ(available.front(), "portable");
+    const char* baseline = std::getenv("ZYN_RASTER_BASELINE");
+    const char* isa = std::getenv("ZYN_RASTER_ISA");
+    if (baseline != nullptr && std::string(baseline) == "1")
+        EXPECT_STREQ(SpriteWalks(), "portable");
+    else if (isa != nullptr && std::find(available.begin(), available.end(), isa) != available.end())
+        EXPECT_STREQ(SpriteWalks(), isa);
+    else
+        EXPECT_EQ(SpriteWalks(), available.back());
 #if defined(__x86_64__) || defined(__i386__)
-    EXPECT_STREQ(SpriteWalks(), __builtin_cpu_supports("avx2") ? "avx2" : "baseline");
-#else
-    EXPECT_STREQ(SpriteWalks(), "baseline");
+    EXPECT_EQ(std::find(available.begin(), available.end(), "avx2") != available.end(),
+              __builtin_cpu_supports("avx2") != 0);
 #endif
+    // Each set can be chosen; one the machine lacks is refused without a change.
+    const std::string before = SpriteWalks();
+    for (const std::string& name : available) {
+        EXPECT_TRUE(UseSpriteWalks(name));
+        EXPECT_EQ(SpriteWalks(), name);
+    }
+    EXPECT_FALSE(UseSpriteWalks("mmx"));
+    EXPECT_EQ(SpriteWalks(), available.back());
+    EXPECT_TRUE(UseSpriteWalks(before));
 }
 
 }  // namespace

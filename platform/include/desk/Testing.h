@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace desk {
 
@@ -37,11 +39,20 @@ ZYN_DESK_TEST_API void SetDisplayFormat(TPixelFormat format);
 ZYN_DESK_TEST_API TRect StretchBltReference(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& src, int sx,
                                             int sy, int sw, int sh, TCopyMode rop);
 
-/// The sprite walks the raster core uses on this machine: "avx2", or
-/// "baseline" for the portable loops. Chosen at the first sprite blit:
-/// ZYN_RASTER_BASELINE=1 in the environment by then forces the baseline, so
-/// that tests and fuzzers check it on a CPU that has AVX2.
+/// The sprite walks the raster core uses now, by instruction set:
+/// "portable" (plain loops), "avx2" or "avx512". Chosen at the first sprite
+/// blit: the best the CPU runs, unless ZYN_RASTER_ISA in the environment names
+/// another (ZYN_RASTER_BASELINE=1 forces "portable"), so that tests and
+/// fuzzers check every set on a CPU that has the widest.
 [[nodiscard]] ZYN_DESK_TEST_API const char* SpriteWalks();
+
+/// The names SpriteWalks() can take on this machine: the sets this build has
+/// and the CPU runs, "portable" first and the widest last.
+[[nodiscard]] ZYN_DESK_TEST_API std::vector<std::string> SpriteWalksAvailable();
+
+/// Makes later sprite blits use the named walks (a benchmark compares them in
+/// one run); false, and no change, when this build or the CPU lacks them.
+ZYN_DESK_TEST_API bool UseSpriteWalks(std::string_view name);
 
 /// Parses form text as TFormText does, as though its first character stood
 /// at (line, column) of a longer file: places past 2^31 without a text of

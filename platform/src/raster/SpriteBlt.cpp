@@ -7,9 +7,14 @@
 
 #include "desk/Testing.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace desk {
 
@@ -44,28 +49,74 @@ constexpr SpriteWalkTable kSpriteWalksPlain{SpriteRows<std::uint32_t>, SpriteRow
 constexpr SpriteWalkTable kSpriteWalksAvx2{detail::SpriteRowsAvx2, SpriteRows<std::uint16_t>};
 #endif
 
+// The walks this build has, in rising order of preference, with whether the
+// CPU runs them.
+struct WalkSet {
+    const char* name;
+    const SpriteWalkTable* table;
+    bool (*runs)();
+};
+constexpr WalkSet kWalkSets[] = {
+    {"portable", &kSpriteWalksPlain, [] { return true; }},
 #if ZYN_RASTER_AVX2
-// ZYN_RASTER_BASELINE=1 (any value but empty or 0) keeps the portable walks.
-bool BaselineForced() {
-    const char* v = std::getenv("ZYN_RASTER_BASELINE");
-    return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
-}
+    {"avx2", &kSpriteWalksAvx2, [] { return detail::CpuHasAvx2(); }},
 #endif
+};
 
-// The table for this CPU, chosen on the first blit.
-const SpriteWalkTable& Walks() {
-#if ZYN_RASTER_AVX2
-    static const SpriteWalkTable& chosen =
-        detail::CpuHasAvx2() && !BaselineForced() ? kSpriteWalksAvx2 : kSpriteWalksPlain;
-    return chosen;
-#else
-    return kSpriteWalksPlain;
-#endif
+// The best walks the CPU runs, unless the environment names others:
+// ZYN_RASTER_ISA=portable|avx2|avx512, or ZYN_RASTER_BASELINE=1 (any value but
+// empty or 0) for the portable ones. Walks the build or the CPU lacks are
+// reported once on standard error and the best available are used.
+const WalkSet* ChosenAtStart() {
+    const WalkSet* best = &kWalkSets[0];
+    for (const WalkSet& w : kWalkSets)
+        if (w.runs()) best = &w;
+    const char* baseline = std::getenv("ZYN_RASTER_BASELINE");
+    if (baseline != nullptr && *baseline != '\0' && std::strcmp(baseline, "0") != 0) return &kWalkSets[0];
+    const char* isa = std::getenv("ZYN_RASTER_ISA");
+    if (isa == nullptr || *isa == '\0') return best;
+    for (const WalkSet& w : kWalkSets)
+        if (std::strcmp(w.name, isa) == 0 && w.runs()) return &w;
+    std::fprintf(stderr, "ZYN_RASTER_ISA=%s: this build or CPU has no such sprite walks; using %s\n", isa, best->name);
+    return best;
 }
+
+// The walks in use; chosen on the first blit, changed only by UseSpriteWalks.
+std::atomic<const WalkSet*> gWalks{nullptr};
+
+const WalkSet& Current() {
+    const WalkSet* w = gWalks.load(std::memory_order_relaxed);
+    if (w == nullptr) {
+        static const WalkSet* const start = ChosenAtStart();
+        const WalkSet* expected = nullptr;
+        gWalks.compare_exchange_strong(expected, start, std::memory_order_relaxed);
+        w = gWalks.load(std::memory_order_relaxed);
+    }
+    return *w;
+}
+
+const SpriteWalkTable& Walks() { return *Current().table; }
 
 }  // namespace
 
-const char* SpriteWalks() { return &Walks() == &kSpriteWalksPlain ? "baseline" : "avx2"; }
+const char* SpriteWalks() { return Current().name; }
+
+std::vector<std::string> SpriteWalksAvailable() {
+    std::vector<std::string> names;
+    for (const WalkSet& w : kWalkSets)
+        if (w.runs()) names.emplace_back(w.name);
+    return names;
+}
+
+bool UseSpriteWalks(std::string_view name) {
+    for (const WalkSet& w : kWalkSets) {
+        if (name == w.name && w.runs()) {
+            gWalks.store(&w, std::memory_order_relaxed);
+            return true;
+        }
+    }
+    return false;
+}
 
 TRect SpriteBlt(TBitmap& dst, int dx, int dy, int dw, int dh, const TBitmap& mask, const TBitmap& image) {
     const TPixelFormat f = dst.PixelFormat();
