@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace desk {
 
@@ -110,20 +111,24 @@ inline void RowDirect(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, int n, const O
     for (int i = 0; i < n; ++i) d[i] = op(d[i], s[i]);
 }
 
-template <class P>
-inline void RowDirect(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, int n, const OpSrcCopy<P>&) {
+// A source copy of `bytes` contiguous bytes: one row, or a box of whole rows.
+inline void CopyBytes(void* ZYN_RESTRICT d, const void* ZYN_RESTRICT s, std::size_t bytes) {
 #ifdef __EMSCRIPTEN__
     // Emscripten's memcpy hands every copy of 512 bytes or more (a stage
     // row) to JavaScript, a call out of the module each time; blocks of 64
     // bytes copied inline stay in it.
-    std::size_t bytes = static_cast<std::size_t>(n) * sizeof(P);
-    auto* db = reinterpret_cast<unsigned char*>(d);
-    const auto* sb = reinterpret_cast<const unsigned char*>(s);
+    auto* db = static_cast<unsigned char*>(d);
+    const auto* sb = static_cast<const unsigned char*>(s);
     for (; bytes >= 64; bytes -= 64, db += 64, sb += 64) __builtin_memcpy_inline(db, sb, 64);
     std::memcpy(db, sb, bytes);
 #else
-    std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof(P));
+    std::memcpy(d, s, bytes);
 #endif
+}
+
+template <class P>
+inline void RowDirect(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT s, int n, const OpSrcCopy<P>&) {
+    CopyBytes(d, s, static_cast<std::size_t>(n) * sizeof(P));
 }
 
 template <class P, class Op>
@@ -164,8 +169,29 @@ void BoxDirectOrScaled(const Box<P>& b, const Op& op) {
         BoxScaled(b, op);
 }
 
+// A source copy with rows as well as columns one to one (the stage's erase
+// and present): the row pointers step by the strides, without a row map or
+// the box read again after each row's copy, and a box of whole rows, back to
+// back in both bitmaps, is one copy.
+template <class P>
+void BoxCopyDirect(const Box<P>& b) {
+    const std::ptrdiff_t dstStride = b.dstStride, srcStride = b.srcStride;
+    P* d = b.dst + b.y.dstFirst * dstStride + b.x.dstFirst;
+    const P* s = b.src + SourceOf(b.y, 0) * srcStride + SourceOf(b.x, 0);
+    const std::size_t bytes = static_cast<std::size_t>(b.x.count) * sizeof(P);
+    int rows = b.y.count;
+    if (b.x.count == dstStride && b.x.count == srcStride) {
+        CopyBytes(d, s, bytes * static_cast<std::size_t>(rows));
+        return;
+    }
+    for (; rows > 0; --rows, d += dstStride, s += srcStride) CopyBytes(d, s, bytes);
+}
+
 template <class P, template <class> class Op>
 void DirectKernel(const Box<P>& b, const RopParams& p) {
+    if constexpr (std::is_same_v<Op<P>, OpSrcCopy<P>>) {
+        if (Direct(b.y)) return BoxCopyDirect(b);
+    }
     BoxDirect(b, Op<P>(p));
 }
 template <class P, template <class> class Op>
