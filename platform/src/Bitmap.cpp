@@ -113,7 +113,7 @@ void TBitmap::Resize(int width, int height) {
     if (width == width_ && height == height_) return;
     const auto bpp = static_cast<std::size_t>(BytesPerPixel(format_));
     const std::uint32_t fill = NearestPixel(format_, ColorToRGB(canvas_.Brush.Color));
-    std::vector<std::byte> pixels(PixelCount(width, height) * bpp);
+    detail::TPixelStore pixels(PixelCount(width, height) * bpp);
     FillPixels(pixels.data(), PixelCount(width, height), format_, fill);
     const int keepW = std::min(width, width_), keepH = std::min(height, height_);
     // Rows of no pixels copy nothing (and an empty store has no address to copy from).

@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -450,6 +451,25 @@ TEST(Pictures, PictureHoldsTheDecodedBitmapAndTellsAboutChanges) {
     picture.SetGraphic(std::make_unique<TIcon>(16, 16));
     EXPECT_EQ(picture.Bitmap(), nullptr);
     EXPECT_EQ(picture.Width(), 16);
+}
+
+// Rows copied between two bitmaps of one width line up alike in both: every
+// pixel store starts on a 64-byte boundary, however it was made.
+TEST(Pictures, PixelsStartOnA64ByteBoundary) {
+    const auto aligned = [](const TBitmap& b) { return reinterpret_cast<std::uintptr_t>(b.Bits()) % 64 == 0; };
+    std::vector<TBitmap> made;
+    for (const int side : {1, 3, 5, 7, 33, 400}) made.emplace_back(side, side);
+    made.push_back(SamplePicture(3, 2));
+    TBitmap resized(4, 4);
+    resized.SetSize(9, 3);
+    made.push_back(resized);
+    TBitmap converted(5, 5, TPixelFormat::pf32bit);
+    converted.SetPixelFormat(TPixelFormat::pf16bit);
+    made.push_back(converted);
+    TBitmap loaded;
+    loaded.LoadFromMemory(SamplePicture(5, 3).SaveToPngMemory());
+    made.push_back(loaded);
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(aligned(made[i])) << "bitmap " << i;
 }
 
 TEST(Pictures, SavingAnEmptyBitmapIsRefused) {

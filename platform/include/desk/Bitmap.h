@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,28 @@ class TCanvas;
 namespace detail {
 struct TSpriteRuns;
 struct TPixelCache;
+
+// A bitmap's pixel store starts on a cache line (and a 512-bit vector), so
+// that a row copied between two bitmaps of one width is aligned alike in both
+// wherever the allocator happened to place them.
+inline constexpr std::size_t kPixelAlignment = 64;
+
+template <class T>
+struct TPixelAllocator {
+    using value_type = T;
+    TPixelAllocator() = default;
+    template <class U>
+    explicit(false) TPixelAllocator(const TPixelAllocator<U>&) noexcept {}
+    [[nodiscard]] T* allocate(std::size_t n) {
+        return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{kPixelAlignment}));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        ::operator delete (p, n * sizeof(T), std::align_val_t{kPixelAlignment});
+    }
+    friend bool operator==(const TPixelAllocator&, const TPixelAllocator&) = default;
+};
+
+using TPixelStore = std::vector<std::byte, TPixelAllocator<std::byte>>;
 }  // namespace detail
 
 /// Notified when a canvas has changed pixels of its surface (the image
@@ -243,7 +266,7 @@ private:
     int height_ = 0;
     TPixelFormat format_;
     void Written() { ++generation_; }
-    std::vector<std::byte> pixels_;
+    detail::TPixelStore pixels_;
     TCanvas canvas_{*this};
     std::uint64_t generation_ = 0;
     int openWrites_ = 0;
