@@ -10,6 +10,7 @@
 #include "BenchSupport.h"
 #include "orbix3_pictures.h"
 
+#include "desk/Testing.h"
 #include "zyn/ZynSpBg.h"
 #include "zyn/ZynSprt.h"
 
@@ -162,6 +163,10 @@ void RecompositeFrame(desk::THeadlessHost& host, zyn::TZynSpriteBgr& stage) {
     const TRect whole{0, 0, static_cast<desk::Integer>(stage.BgrWorkBitmap->Width()),
                       static_cast<desk::Integer>(stage.BgrWorkBitmap->Height())};
     stage.EraseRect(whole);
+    // No sprite's picture is left in the work buffer: each is drawn again
+    // (AdvanceAll passes over the sprites it takes as drawn already).
+    for (int i = 1; i <= stage.BgrSpriteCount; ++i)
+        if (zyn::TZynSprite* s = stage.BgrSprites[i]) desk::TReadOnlyTesting::Set(s->SprDrawn, false);
     const double t = host.Now();
     stage.CollisionPass(t);
     stage.AdvanceAll(t);
@@ -364,6 +369,23 @@ void RunOrbitCopies(benchmark::State& state) {
         static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kOrbitFrames);
 }
 
+/// What recompositing copies per frame: the stage's EraseRect and
+/// PresentRects of the whole stage, without the blits, the motion and the
+/// collision pass (against orbit/copies, the kit's own copies).
+void RunWholeStageCopies(benchmark::State& state) {
+    TOrbix3 scene;
+    zyn::TZynSpriteBgr& stage = scene.Stage();
+    const TRect whole{0, 0, static_cast<desk::Integer>(stage.BgrWorkBitmap->Width()),
+                      static_cast<desk::Integer>(stage.BgrWorkBitmap->Height())};
+    for (auto _ : state) {
+        for (int i = 0; i < kOrbitFrames; ++i) {
+            stage.EraseRect(whole);
+            stage.PresentRects({whole, {}});
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kOrbitFrames);
+}
+
 // ---------------------------------------------------------------------------
 // Scaling: N colliding sprites on the star field
 
@@ -464,6 +486,7 @@ void RegisterFrameBenchmarks() {
         RunOrbitFloor(s, false);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orbit/copies", RunOrbitCopies)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("orbit/recomposite_copies", RunWholeStageCopies)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orbit/copies_floor", [](benchmark::State& s) {
         RunOrbitFloor(s, true);
     })->Unit(benchmark::kMillisecond);
