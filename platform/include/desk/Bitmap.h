@@ -66,9 +66,8 @@ struct TPixelAllocator {
     [[nodiscard]] T* allocate(std::size_t n) {
         return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{kPixelAlignment}));
     }
-    void deallocate(T* p, std::size_t n) noexcept {
-        ::operator delete (p, n * sizeof(T), std::align_val_t{kPixelAlignment});
-    }
+    // Unsized: Clang declares the sized forms only with -fsized-deallocation.
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete (p, std::align_val_t{kPixelAlignment}); }
     friend bool operator==(const TPixelAllocator&, const TPixelAllocator&) = default;
 };
 
