@@ -189,7 +189,8 @@ public:
     /// The drawing surface, for reading pixels.
     [[nodiscard]] const TCanvas& Canvas() const { return canvas_; }
 
-    /// Raw pixels: Height rows of Width pixels, no padding, 4 or 2 bytes each.
+    /// Raw pixels: Height rows of Width pixels, no padding, 4 or 2 bytes each,
+    /// starting on a 64-byte boundary.
     /// Read only: pixels are written through a TPixelWrite (WritePixels).
     [[nodiscard]] const std::byte* Bits() const { return pixels_.data(); }
     /// Bytes from one row of Bits() to the next.

@@ -8,7 +8,8 @@
 // - `...Direct` reads source columns one to one (same width, not mirrored),
 //   `...Scaled` through a column table (stretching, shrinking or mirroring),
 //   `BoxDirectOrScaled` takes whichever the box needs; rows are mapped one
-//   at a time in all of them;
+//   at a time in all of them; `BoxCopyDirect`, the source copy with rows and
+//   columns one to one, steps its row pointers instead;
 // - `DirectKernel`/`ScaledKernel`: a box walk with one operation for one
 //   pixel type, the entries of the kernel table (`kKernels`);
 // - `Blit*`: one clipped copy, `BlitSameFormat` through the table,
