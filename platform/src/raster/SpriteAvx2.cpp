@@ -236,7 +236,8 @@ struct ExpandWide {
         }
         const auto put = [&](int p, __m256i v) {
             u32* at = d + p;
-            for (int r = 0; r < reps; ++r, at += stride) Store8(at, v);
+            Store8(at, v);
+            for (int r = 1; r < reps; ++r) Store8(at + r * stride, v);
         };
         put(from, GroupAt(row, from));
         for (int i = (from + 8) & ~7; i + 8 <= to; i += 8) put(i, GroupAligned(row, i));
