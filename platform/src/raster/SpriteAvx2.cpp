@@ -11,7 +11,10 @@
 // name says how: `ExpandWide` takes 8 columns a step; `CopyAlignedStores`
 // aligns its stores to 32 bytes, `CopyUnaligned` leaves loads and stores as
 // they come, `CopyUnder8` moves a run too short for either; `Load*`, `Store*`,
-// `Put*` and `Move*` move the number of pixels they name.
+// `Put*` and `Move*` move the number of pixels they name. In the scaled walk,
+// `*Rows` draws one source row into all the destination rows that sample it
+// (`RunRows` the image's runs, `SpanRows` mask and image combined over a
+// span) and `Group*` expands 8 positions.
 #include "SpriteWalks.h"
 
 #include <immintrin.h>

@@ -5,10 +5,10 @@
 // are read:
 // - direct (same width, not mirrored): mask and image rows are read in place;
 // - reversed (same width, mirrored): the rows are read backwards;
-// - scaled: each source row is expanded once through the column table, and
-//   reused by every destination row that samples it: a row of few runs
-//   straight into the first destination row that samples it, the others
-//   into two row buffers;
+// - scaled: each source row is expanded once through the column table and
+//   stored to every destination row that samples it: a row of few runs
+//   writes only its runs' pixels, any other row is combined over its opaque
+//   span;
 // - strongly reduced (a quarter of the width or less): each destination
 //   pixel reads its samples through the column table.
 // With an opaque-run index (IndexSpriteRuns) the direct and reversed walks
@@ -18,7 +18,7 @@
 // result is the image. Every walk gives the reference's pixels.
 //
 // The walks are templates on the pixel type, the row expansion and the run
-// copy. SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
+// copy (the scaled walk: on the pixel type and the row expansion). SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
 // AVX2 ones; both are reached through one table (SpriteWalkTable). The
 // templates have internal linkage, so that each file's copies are its own and
 // code compiled for AVX2 never stands in for the plain code at link time.
