@@ -159,7 +159,6 @@ ZYN_ALWAYS_INLINE void BlendSpan(u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT m,
 // it needs (0: the group samples too far apart and is read one by one), `lane`
 // the permute indices.
 struct ExpandWide {
-    static constexpr int kGroup = 8;  // the positions a step expands
     const std::int32_t* cols = nullptr;
     std::array<std::int32_t, kSpriteChunk / 8> base;
     std::array<std::uint8_t, kSpriteChunk / 8> span;
