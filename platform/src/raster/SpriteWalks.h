@@ -17,8 +17,8 @@
 // black, so those pixels keep the destination, and where it is black the
 // result is the image. Every walk gives the reference's pixels.
 //
-// The walks are templates on the pixel type, the row expansion and the run
-// copy (the scaled walk: on the pixel type and the row expansion). SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
+// The walks are templates on the pixel type and the run copy or the row
+// expansion. SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
 // AVX2 ones; both are reached through one table (SpriteWalkTable). The
 // templates have internal linkage, so that each file's copies are its own and
 // code compiled for AVX2 never stands in for the plain code at link time.
