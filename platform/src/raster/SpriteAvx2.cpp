@@ -236,14 +236,11 @@ struct ExpandWide {
             for (int r = 1; r < reps; ++r) CopyAlignedStores{}(d + r * stride + from, d + from, to - from);
             return;
         }
-        const auto put = [&](int p, __m256i v) {
-            u32* at = d + p;
-            Store8(at, v);
-            for (int r = 1; r < reps; ++r) Store8(at + r * stride, v);
-        };
-        put(from, GroupAt(row, from));
-        for (int i = (from + 8) & ~7; i + 8 <= to; i += 8) put(i, GroupAligned(row, i));
-        put(to - 8, GroupAt(row, to - 8));
+        // Two rows a source row (any enlargement up to 2) with the count known.
+        if (reps == 2)
+            RunRowsEnlarged<2>(d, stride, 2, row, from, to);
+        else
+            RunRowsEnlarged<0>(d, stride, reps, row, from, to);
     }
     // d := (d AND mask) OR image over positions from .. to-1 of `reps` rows,
     // in groups as RunRows (combining a pixel twice gives the same pixel);
@@ -257,16 +254,38 @@ struct ExpandWide {
                 BlendSpan<false>(d + r * stride + from, bufMask + from, bufImage + from, to - from);
             return;
         }
+        if (reps == 2)
+            SpanRowsEnlarged<2>(d, stride, 2, mask, image, from, to);
+        else
+            SpanRowsEnlarged<0>(d, stride, reps, mask, image, from, to);
+    }
+
+private:
+    // RunRows and SpanRows enlarged, for Reps rows (0: for `reps`).
+    template <int Reps>
+    ZYN_ALWAYS_INLINE void RunRowsEnlarged(u32* d, std::ptrdiff_t stride, int reps, const u32* ZYN_RESTRICT row,
+                                           int from, int to) const {
+        const auto put = [&](int p, __m256i v) {
+            u32* at = d + p;
+            Store8(at, v);
+            for (int r = 1; r < (Reps != 0 ? Reps : reps); ++r) Store8(at + r * stride, v);
+        };
+        put(from, GroupAt(row, from));
+        for (int i = (from + 8) & ~7; i + 8 <= to; i += 8) put(i, GroupAligned(row, i));
+        put(to - 8, GroupAt(row, to - 8));
+    }
+    template <int Reps>
+    ZYN_ALWAYS_INLINE void SpanRowsEnlarged(u32* d, std::ptrdiff_t stride, int reps, const u32* ZYN_RESTRICT mask,
+                                            const u32* ZYN_RESTRICT image, int from, int to) const {
         const auto put = [&](int p, __m256i m, __m256i s) {
             u32* at = d + p;
-            for (int r = 0; r < reps; ++r, at += stride) Store8(at, _mm256_or_si256(_mm256_and_si256(Load8(at), m), s));
+            for (int r = 0; r < (Reps != 0 ? Reps : reps); ++r, at += stride)
+                Store8(at, _mm256_or_si256(_mm256_and_si256(Load8(at), m), s));
         };
         put(from, GroupAt(mask, from), GroupAt(image, from));
         for (int i = (from + 8) & ~7; i + 8 <= to; i += 8) put(i, GroupAligned(mask, i), GroupAligned(image, i));
         put(to - 8, GroupAt(mask, to - 8), GroupAt(image, to - 8));
     }
-
-private:
     // The aligned group of positions i .. i+7, every group one register.
     ZYN_ALWAYS_INLINE __m256i GroupAligned(const u32* row, int i) const {
         return _mm256_permutevar8x32_epi32(Load8(row + base[static_cast<unsigned>(i) / 8]),
