@@ -2,11 +2,14 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
+#include <stdexcept>
+#include <string>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -35,9 +38,25 @@ void TOrbix3::RunUntil(double seconds, double step) {
     }
 }
 
+std::unique_ptr<desk::TBitmap> PlacedCopy(const desk::TBitmap& bitmap) {
+    std::unique_ptr<desk::TBitmap> copy;
+    {
+        const TPlacedAllocations placed(static_cast<std::size_t>(bitmap.Stride()) *
+                                        static_cast<std::size_t>(bitmap.Height()));
+        copy = std::make_unique<desk::TBitmap>(bitmap);
+    }
+    CheckPlaced(*copy, "a surface");
+    return copy;
+}
+
+void CheckPlaced(const desk::TBitmap& bitmap, const char* what) {
+    if (reinterpret_cast<std::uintptr_t>(bitmap.Bits()) % kPageBytes != kSurfaceOffset)
+        throw std::runtime_error(std::string(what) + ": pixels not at the surfaces' alignment");
+}
+
 TFloorBuffer::TFloorBuffer(std::size_t bytes, TRole role) : bytes_(bytes) {
-    constexpr std::size_t page = 4096;
-    const std::size_t offset = role == TRole::Target ? kTargetOffset : 0;
+    constexpr std::size_t page = kPageBytes;
+    const std::size_t offset = role == TRole::Target ? kSurfaceOffset : 0;
     const std::size_t total = (bytes + offset + page - 1) / page * page + page;
     block_.reset(static_cast<std::byte*>(std::aligned_alloc(page, total)));
     if (!block_) throw std::bad_alloc();
@@ -50,24 +69,6 @@ void TFloorBuffer::TFree::operator()(std::byte* p) const { std::free(p); }
 namespace {
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void CopyAvx2(std::byte* dst, const std::byte* src, std::size_t bytes) {
-    std::size_t i = 0;
-    for (; i + 128 <= bytes; i += 128) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 64));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 96));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 64), c);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 96), d);
-    }
-    for (; i + 32 <= bytes; i += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-    if (i < bytes) std::memcpy(dst + i, src + i, bytes - i);
-}
-
 __attribute__((target("avx2"))) void StoreAvx2(std::byte* dst, std::uint32_t pixel, std::size_t bytes) {
     const __m256i v = _mm256_set1_epi32(static_cast<int>(pixel));
     std::size_t i = 0;
@@ -80,9 +81,134 @@ __attribute__((target("avx2"))) void StoreAvx2(std::byte* dst, std::uint32_t pix
     for (; i + 32 <= bytes; i += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
     for (; i < bytes; i += 4) std::memcpy(dst + i, &pixel, 4);
 }
+
+__attribute__((target("avx2"))) void CopyRunsAvx2(std::uint32_t* dst, const std::uint32_t* src,
+                                                  std::span<const TRun> runs) {
+    for (const TRun& r : runs) {
+        const std::uint32_t* s = src + r.src;
+        std::uint32_t* d = dst + r.dst;
+        const std::size_t n = r.len;
+        if (n >= 8) {
+            std::size_t i = 0;
+            for (; i + 32 <= n; i += 32) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+                const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
+                const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 24));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), a);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), b);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 16), c);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 24), e);
+            }
+            for (; i + 8 <= n; i += 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+            if (i < n)  // an overlapping last move
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8)));
+        } else if (n >= 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), b);
+        } else if (n >= 2) {
+            std::uint64_t a, b;
+            std::memcpy(&a, s, 8);
+            std::memcpy(&b, s + n - 2, 8);
+            std::memcpy(d, &a, 8);
+            std::memcpy(d + n - 2, &b, 8);
+        } else if (n == 1) {
+            *d = *s;
+        }
+    }
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void CopyRunsAvx512(std::uint32_t* dst, const std::uint32_t* src,
+                                                                         std::span<const TRun> runs) {
+    for (const TRun& r : runs) {
+        const std::uint32_t* s = src + r.src;
+        std::uint32_t* d = dst + r.dst;
+        const std::size_t n = r.len;
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) _mm512_storeu_si512(d + i, _mm512_loadu_si512(s + i));
+        if (i == n) continue;
+        if (n >= 16) {  // an overlapping last move
+            _mm512_storeu_si512(d + n - 16, _mm512_loadu_si512(s + n - 16));
+        } else {
+            const auto k = static_cast<__mmask16>((1u << n) - 1);
+            _mm512_mask_storeu_epi32(d, k, _mm512_maskz_loadu_epi32(k, s));
+        }
+    }
+}
 #endif
 
 }  // namespace
+
+bool FloorsCanUseAvx512() {
+#if defined(__x86_64__)
+    static const bool avx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+    return avx512;
+#else
+    return false;
+#endif
+}
+
+bool Runs(TRunCopy how) {
+    switch (how) {
+        case TRunCopy::Memcpy: return true;
+        case TRunCopy::Avx2: return FloorsUseAvx2();
+        case TRunCopy::Avx512: return FloorsCanUseAvx512();
+    }
+    return false;
+}
+
+const char* NameOf(TRunCopy how) {
+    switch (how) {
+        case TRunCopy::Memcpy: return "memcpy";
+        case TRunCopy::Avx2: return "avx2";
+        case TRunCopy::Avx512: return "avx512";
+    }
+    return "";
+}
+
+void CopyRuns(TRunCopy how, std::uint32_t* dst, const std::uint32_t* src, std::span<const TRun> runs) {
+#if defined(__x86_64__)
+    if (how == TRunCopy::Avx2) return CopyRunsAvx2(dst, src, runs);
+    if (how == TRunCopy::Avx512) return CopyRunsAvx512(dst, src, runs);
+#endif
+    for (const TRun& r : runs) std::memcpy(dst + r.dst, src + r.src, std::size_t{r.len} * 4);
+}
+
+void AppendSpriteRuns(std::vector<TRun>& runs, const desk::TBitmap& mask, const desk::TRect& r, int w, int h,
+                      std::uint32_t src) {
+    const int dw = std::abs(r.right - r.left), dh = std::abs(r.bottom - r.top);
+    const int left = std::min(r.left, r.right), top = std::min(r.top, r.bottom);
+    const bool mirrorX = r.right < r.left, mirrorY = r.bottom < r.top;
+    for (int j = std::max(0, -top); j < dh && top + j < h; ++j) {
+        const int row = KitSample(j, mask.Height(), dh, mirrorY);
+        const auto at = static_cast<std::uint32_t>(top + j) * static_cast<std::uint32_t>(w);
+        int start = -1;
+        const int end = std::min(dw, w - left);
+        for (int i = std::max(0, -left); i <= end; ++i) {
+            const bool black =
+                i < end && (mask.RawPixelUnchecked(KitSample(i, mask.Width(), dw, mirrorX), row) & 0xFFFFFFu) == 0;
+            if (black && start < 0) start = i;
+            if (!black && start >= 0) {
+                const auto len = static_cast<std::uint32_t>(i - start);
+                runs.push_back({src, at + static_cast<std::uint32_t>(left + start), len});
+                src += len;
+                start = -1;
+            }
+        }
+    }
+}
+
+long long RunPixels(std::span<const TRun> runs) {
+    long long n = 0;
+    for (const TRun& r : runs) n += r.len;
+    return n;
+}
 
 bool FloorsUseAvx2() {
 #if defined(__x86_64__)
@@ -96,7 +222,9 @@ bool FloorsUseAvx2() {
 void PackedCopy(std::byte* dst, const std::byte* src, std::size_t bytes) {
 #if defined(__x86_64__)
     if (FloorsUseAvx2()) {
-        CopyAvx2(dst, src, bytes);
+        const TRun run{0, 0, static_cast<std::uint32_t>(bytes / 4)};
+        CopyRuns(TRunCopy::Avx2, reinterpret_cast<std::uint32_t*>(dst), reinterpret_cast<const std::uint32_t*>(src),
+                 {&run, 1});
         return;
     }
 #endif

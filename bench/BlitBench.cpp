@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The sprite blit (the stage's BlitSprite: AND with the mask, then OR with the
-// image) beside its floors (a memcpy of the destination rectangle, a packed
-// copy of the sprite's opaque pixels, a store of the pixels a scaled blit
-// writes), pixman, QPainter and SDL2, on the same pixels.
+// image) with each set of sprite walks the machine runs, beside its floors and
+// its peers (pixman, QPainter, SDL2) on the same pixels. The reachable floors
+// write exactly the kit's bytes (checked before timing) from prepared lists:
+// the layout floor copies the runs the blit writes (source offset, destination
+// offset, length), the tile floor writes each row's span in whole vector-width
+// tiles through a prepared mask. The rectangle memcpy and the contiguous packed
+// and store floors of earlier rounds stay for comparison. Every destination
+// surface, the kit's, the floors' and the peers', starts kSurfaceOffset bytes
+// past a page boundary.
 //
 // Every peer composites the sprite's picture with its transparent colour onto
 // the same background: pixman and QPainter as a premultiplied picture with
@@ -31,9 +37,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -346,26 +356,37 @@ TBitmap Composite(const TBitmap& picture, std::uint32_t key, const TGeometry& g,
     return out;
 }
 
-/// The kit's result, checked against the raster core's per-pixel reference.
-const TBitmap& KitResult(const TBlitCase& c, std::string& error) {
+/// Whether two bitmaps of one size hold the same bytes.
+bool SameBytes(const TBitmap& a, const TBitmap& b) {
+    return std::memcmp(a.Bits(), b.Bits(), static_cast<std::size_t>(a.Stride()) * a.Height()) == 0;
+}
+
+/// The raster core's per-pixel reference of a case on the background.
+const TBitmap& Reference(const TBlitCase& c) {
     static std::vector<std::unique_ptr<TBitmap>> results(std::size(kCases));
-    const auto index = static_cast<std::size_t>(&c - kCases);
-    if (!results[index]) {
-        zyn::TZynSprite& sprite = Sprites().Of(c);
+    auto& result = results[static_cast<std::size_t>(&c - kCases)];
+    if (!result) {
+        const zyn::TZynSprite& sprite = Sprites().Of(c);
         const TGeometry g = GeometryOf(c);
-        auto out = std::make_unique<TBitmap>(Background());
-        TKitBlit(*out, sprite, g).Blit();
-        TBitmap want(Background());
+        result = std::make_unique<TBitmap>(Background());
         const desk::TRect r = g.Rect();
-        desk::StretchBltReference(want, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprMask, 0, 0, g.sw,
-                                  g.sh, desk::SRCAND);
-        desk::StretchBltReference(want, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprImage, 0, 0, g.sw,
-                                  g.sh, desk::SRCPAINT);
-        if (const long long d = Differences(*out, want); d != 0)
-            error = std::to_string(d) + " pixels differ from the reference";
-        results[index] = std::move(out);
+        desk::StretchBltReference(*result, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprMask, 0, 0,
+                                  g.sw, g.sh, desk::SRCAND);
+        desk::StretchBltReference(*result, r.left, r.top, r.right - r.left, r.bottom - r.top, *sprite.SprImage, 0, 0,
+                                  g.sw, g.sh, desk::SRCPAINT);
     }
-    return *results[index];
+    return *result;
+}
+
+/// The kit's result with the walks in use; `error` set unless its bytes are
+/// the reference's.
+TBitmap KitResult(const TBlitCase& c, std::string& error) {
+    TBitmap out(Background());
+    TKitBlit(out, Sprites().Of(c), GeometryOf(c)).Blit();
+    if (!SameBytes(out, Reference(c)))
+        error = std::string(desk::SpriteWalks()) + " walks: " + std::to_string(Differences(out, Reference(c))) +
+                " pixels differ from the reference";
+    return out;
 }
 
 /// Checks a peer's pixels; returns the label, or sets `error`.
@@ -393,8 +414,7 @@ std::string Check(const TPeerFactory& make, const TBlitCase& c, std::string& err
         error = std::to_string(d) + " pixels differ from the picture composited under the peer's own sampling";
         return {};
     }
-    std::string kitError;
-    const long long d = Differences(dst, KitResult(c, kitError));
+    const long long d = Differences(dst, Reference(c));
     if (d == 0) return "same pixels as the kit";
     return "own sampling: " + std::to_string(cols) + " columns and " + std::to_string(rows) +
            " rows differ from the kit's (" + std::to_string(d) + " pixels)";
@@ -407,10 +427,10 @@ void RunPeer(benchmark::State& state, const TBlitCase& c, const TPeerFactory& ma
         state.SkipWithError(error.c_str());
         return;
     }
-    TBitmap dst(Background());
+    const auto dst = PlacedCopy(Background());
     const auto peer = make();
     const zyn::TZynSprite& sprite = Sprites().Of(c);
-    peer->Setup(*sprite.SprSpriteBitmap, KeyOf(sprite), dst, GeometryOf(c));
+    peer->Setup(*sprite.SprSpriteBitmap, KeyOf(sprite), *dst, GeometryOf(c));
     for (auto _ : state) {
         peer->Blit();
         benchmark::ClobberMemory();
@@ -418,15 +438,29 @@ void RunPeer(benchmark::State& state, const TBlitCase& c, const TPeerFactory& ma
     state.SetLabel(label);
 }
 
-void RunKit(benchmark::State& state, const TBlitCase& c) {
+/// The walks a blit uses when none is asked for: the best the CPU runs (or
+/// those ZYN_RASTER_ISA names), as a program gets them.
+const std::string& DefaultWalks() {
+    static const std::string name = desk::SpriteWalks();
+    return name;
+}
+
+/// The kit's blit with the named sprite walks (the default ones when empty).
+void RunKit(benchmark::State& state, const TBlitCase& c, const std::string& walks) {
+    const std::string& name = walks.empty() ? DefaultWalks() : walks;
+    if (!desk::UseSpriteWalks(name)) {
+        state.SkipWithError((name + " walks are not available").c_str());
+        return;
+    }
     std::string error;
     (void)KitResult(c, error);
     if (!error.empty()) {
+        (void)desk::UseSpriteWalks(DefaultWalks());
         state.SkipWithError(error.c_str());
         return;
     }
-    TBitmap dst(Background());
-    TKitBlit kit(dst, Sprites().Of(c), GeometryOf(c));
+    const auto dst = PlacedCopy(Background());
+    TKitBlit kit(*dst, Sprites().Of(c), GeometryOf(c));
     const std::uint64_t before = AllocationCount();
     for (auto _ : state) {
         kit.Blit();
@@ -434,7 +468,194 @@ void RunKit(benchmark::State& state, const TBlitCase& c) {
     }
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
-    state.SetLabel("same pixels as the reference");
+    state.SetLabel("same bytes as the reference; " + name + " walks");
+    (void)desk::UseSpriteWalks(DefaultWalks());
+}
+
+// ---------------------------------------------------------------------------
+// The reachable floors: exactly the kit's bytes, moved from prepared lists.
+
+/// The kit's result with the default walks (checked against the reference).
+const TBitmap& KitOutput(const TBlitCase& c) {
+    static std::vector<std::unique_ptr<TBitmap>> results(std::size(kCases));
+    auto& result = results[static_cast<std::size_t>(&c - kCases)];
+    if (!result) {
+        if (!desk::UseSpriteWalks(DefaultWalks())) throw std::runtime_error("no default walks");
+        std::string error;
+        result = std::make_unique<TBitmap>(KitResult(c, error));
+        if (!error.empty()) throw std::runtime_error(error);
+    }
+    return *result;
+}
+
+/// A case's layout: the runs the kit writes, found by sampling the mask with
+/// the kit's rule, and the kit's pixels of those runs packed in a page-aligned
+/// source. Checked: written onto the background they give the kit's bytes.
+struct TLayout {
+    std::vector<TRun> runs;
+    std::unique_ptr<TFloorBuffer> pixels;
+    [[nodiscard]] const std::uint32_t* Source() const { return pixels->As<const std::uint32_t>(); }
+};
+
+const TLayout& LayoutOf(const TBlitCase& c) {
+    static std::vector<std::unique_ptr<TLayout>> layouts(std::size(kCases));
+    auto& layout = layouts[static_cast<std::size_t>(&c - kCases)];
+    if (!layout) {
+        const TBitmap& kit = KitOutput(c);
+        auto l = std::make_unique<TLayout>();
+        AppendSpriteRuns(l->runs, *Sprites().Of(c).SprMask, GeometryOf(c).Rect(), kSurfaceW, kSurfaceH, 0);
+        const auto pixels = static_cast<std::size_t>(RunPixels(l->runs));
+        l->pixels = std::make_unique<TFloorBuffer>(pixels * 4 + 64, TFloorBuffer::TRole::Source);
+        const auto* from = reinterpret_cast<const std::uint32_t*>(kit.Bits());
+        for (const TRun& r : l->runs) std::memcpy(l->pixels->As<std::uint32_t>() + r.src, from + r.dst, r.len * 4);
+        TBitmap check(Background());
+        {
+            auto write = check.WritePixels();
+            CopyRuns(TRunCopy::Memcpy, reinterpret_cast<std::uint32_t*>(write.Bits()), l->Source(), l->runs);
+        }
+        if (!SameBytes(check, kit)) throw std::runtime_error("the layout does not give the kit's bytes");
+        layout = std::move(l);
+    }
+    return *layout;
+}
+
+/// Runs a floor that writes into a surface at the surfaces' alignment, first
+/// once onto the background to check that it gives the kit's bytes.
+void RunFloor(benchmark::State& state, const TBlitCase& c, const std::function<void(std::uint32_t*)>& floor) {
+    const auto dst = PlacedCopy(Background());
+    auto write = dst->WritePixels();
+    auto* pixels = reinterpret_cast<std::uint32_t*>(write.Bits());
+    floor(pixels);
+    if (std::memcmp(pixels, KitOutput(c).Bits(), static_cast<std::size_t>(dst->Stride()) * dst->Height()) != 0) {
+        state.SkipWithError("the floor does not write the kit's bytes");
+        return;
+    }
+    for (auto _ : state) {
+        floor(pixels);
+        benchmark::ClobberMemory();
+    }
+}
+
+/// The layout floor: the layout's runs copied with one of the run copies.
+void RunLayoutFloor(benchmark::State& state, const TBlitCase& c, TRunCopy how) {
+    const TLayout& layout = LayoutOf(c);
+    RunFloor(state, c, [&](std::uint32_t* dst) { CopyRuns(how, dst, layout.Source(), layout.runs); });
+    state.counters["runs"] = static_cast<double>(layout.runs.size());
+    state.counters["written_px"] = static_cast<double>(RunPixels(layout.runs));
+}
+
+// The tile floor: each row's span from its first to its last written pixel,
+// in whole tiles of 8 or 16 pixels from the span's start, each with its
+// pixels and its lanes to write prepared.
+
+enum class TTileWrite {
+    Avx2Blend,      // 8 lanes: load, blend with the prepared mask, store
+    Avx2MaskMove,   // 8 lanes: vpmaskmovd with the prepared mask
+    Avx512Masked8,  // 8 lanes: an AVX-512 masked store
+    Avx512Masked16  // 16 lanes: an AVX-512 masked store
+};
+
+struct TTileWriteInfo {
+    TTileWrite how;
+    const char* name;
+    int lanes;
+    bool avx512;
+};
+
+constexpr TTileWriteInfo kTileWrites[] = {
+    {TTileWrite::Avx2Blend, "avx2_blend", 8, false},
+    {TTileWrite::Avx2MaskMove, "avx2_maskmov", 8, false},
+    {TTileWrite::Avx512Masked8, "avx512_masked8", 8, true},
+    {TTileWrite::Avx512Masked16, "avx512_masked16", 16, true},
+};
+
+struct TTiles {
+    int lanes = 0;
+    std::vector<std::uint32_t> at;       // destination offset of each tile (pixels)
+    std::vector<std::uint16_t> bits;     // lanes to write, one bit each
+    std::unique_ptr<TFloorBuffer> data;  // per tile: its pixels, then its mask (0 or all ones per lane)
+    [[nodiscard]] const std::uint32_t* Pixels(std::size_t t) const {
+        return data->As<const std::uint32_t>() + t * 2 * static_cast<std::size_t>(lanes);
+    }
+    [[nodiscard]] const std::uint32_t* Mask(std::size_t t) const { return Pixels(t) + lanes; }
+};
+
+const TTiles& TilesOf(const TBlitCase& c, int lanes) {
+    static std::vector<std::unique_ptr<TTiles>> cache(std::size(kCases) * 2);
+    auto& tiles = cache[static_cast<std::size_t>(&c - kCases) * 2 + (lanes == 16 ? 1 : 0)];
+    if (!tiles) {
+        const TLayout& layout = LayoutOf(c);
+        const auto* kit = reinterpret_cast<const std::uint32_t*>(KitOutput(c).Bits());
+        auto t = std::make_unique<TTiles>();
+        t->lanes = lanes;
+        std::vector<bool> written(static_cast<std::size_t>(kSurfaceW) * kSurfaceH);
+        for (const TRun& r : layout.runs)
+            for (std::uint32_t i = 0; i < r.len; ++i) written[r.dst + i] = true;
+        std::vector<std::uint32_t> data;
+        for (std::size_t k = 0; k < layout.runs.size();) {
+            const std::uint32_t row = layout.runs[k].dst / kSurfaceW, first = layout.runs[k].dst;
+            std::uint32_t last = first;
+            for (; k < layout.runs.size() && layout.runs[k].dst / kSurfaceW == row; ++k)
+                last = layout.runs[k].dst + layout.runs[k].len;
+            for (std::uint32_t at = first; at < last; at += static_cast<std::uint32_t>(lanes)) {
+                std::uint16_t bits = 0;
+                std::vector<std::uint32_t> pixels(static_cast<std::size_t>(lanes)), mask(pixels.size());
+                for (int l = 0; l < lanes; ++l)
+                    if (at + l < static_cast<std::uint32_t>(row + 1) * kSurfaceW && written[at + l]) {
+                        bits = static_cast<std::uint16_t>(bits | 1u << l);
+                        pixels[static_cast<std::size_t>(l)] = kit[at + l];
+                        mask[static_cast<std::size_t>(l)] = ~0u;
+                    }
+                t->at.push_back(at);
+                t->bits.push_back(bits);
+                data.insert(data.end(), pixels.begin(), pixels.end());
+                data.insert(data.end(), mask.begin(), mask.end());
+            }
+        }
+        t->data = std::make_unique<TFloorBuffer>(data.size() * 4, TFloorBuffer::TRole::Source);
+        std::memcpy(t->data->Data(), data.data(), data.size() * 4);
+        tiles = std::move(t);
+    }
+    return *tiles;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void WriteTilesAvx2(std::uint32_t* dst, const TTiles& t, bool maskMove) {
+    for (std::size_t k = 0; k < t.at.size(); ++k) {
+        auto* d = reinterpret_cast<__m256i*>(dst + t.at[k]);
+        const __m256i pixels = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.Pixels(k)));
+        const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.Mask(k)));
+        if (maskMove)
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), mask, pixels);
+        else
+            _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), pixels, mask));
+    }
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void WriteTilesAvx512(std::uint32_t* dst, const TTiles& t) {
+    for (std::size_t k = 0; k < t.at.size(); ++k) {
+        if (t.lanes == 16)
+            _mm512_mask_storeu_epi32(dst + t.at[k], t.bits[k], _mm512_load_si512(t.Pixels(k)));
+        else
+            _mm256_mask_storeu_epi32(dst + t.at[k], static_cast<__mmask8>(t.bits[k]),
+                                     _mm256_load_si256(reinterpret_cast<const __m256i*>(t.Pixels(k))));
+    }
+}
+#endif
+
+void RunTileFloor(benchmark::State& state, const TBlitCase& c, const TTileWriteInfo& w) {
+    const TTiles& tiles = TilesOf(c, w.lanes);
+#if defined(__x86_64__)
+    RunFloor(state, c, [&](std::uint32_t* dst) {
+        if (w.avx512)
+            WriteTilesAvx512(dst, tiles);
+        else
+            WriteTilesAvx2(dst, tiles, w.how == TTileWrite::Avx2MaskMove);
+    });
+#else
+    state.SkipWithError("no tile floor on this processor");
+#endif
+    state.counters["tiles"] = static_cast<double>(tiles.at.size());
 }
 
 /// The rectangle floor: a memcpy of the destination box's rows, from a copy
@@ -513,8 +734,23 @@ void RegisterBlitBenchmarks() {
         const std::string base = std::string("blit/") + c.name + "/";
         const bool mirrored = c.mirrorX || c.mirrorY;
         const bool scaled = c.scale != 1.0;
-        benchmark::RegisterBenchmark((base + "kit").c_str(), [&c](benchmark::State& s) { RunKit(s, c); });
+        benchmark::RegisterBenchmark((base + "kit").c_str(), [&c](benchmark::State& s) { RunKit(s, c, {}); });
+        for (const std::string& walks : desk::SpriteWalksAvailable())
+            benchmark::RegisterBenchmark((base + "kit_" + walks).c_str(),
+                                         [&c, walks](benchmark::State& s) { RunKit(s, c, walks); });
+        for (const TRunCopy how : {TRunCopy::Memcpy, TRunCopy::Avx2, TRunCopy::Avx512})
+            if (Runs(how))
+                benchmark::RegisterBenchmark((base + "layout_floor_" + NameOf(how)).c_str(),
+                                             [&c, how](benchmark::State& s) { RunLayoutFloor(s, c, how); });
+        // Tiles pay for a sprite whose rows are short spans of short runs.
+        if (!c.earth)
+            for (const TTileWriteInfo& w : kTileWrites)
+                if (w.avx512 ? FloorsCanUseAvx512() : FloorsUseAvx2())
+                    benchmark::RegisterBenchmark((base + "tile_floor_" + w.name).c_str(),
+                                                 [&c, &w](benchmark::State& s) { RunTileFloor(s, c, w); });
         benchmark::RegisterBenchmark((base + "memcpy").c_str(), [&c](benchmark::State& s) { RunMemcpy(s, c); });
+        // Unreachable floors, for comparison with earlier rounds: no blit
+        // writes its pixels contiguously.
         if (scaled)
             benchmark::RegisterBenchmark((base + "store_floor").c_str(),
                                          [&c](benchmark::State& s) { RunStoreFloor(s, c); });

@@ -92,6 +92,7 @@ const Geometry kGeometries[] = {
     {"mirrored both, clipped at the bottom only: whole rows", 60, 120, -40, -30},
     {"enlarged 1.9", 3, 4, 76, 57},
     {"enlarged and mirrored x, clipped", 140, 2, -76, 57},
+    {"enlarged 3.5, mirrored y (rows drawn three and four times)", 5, 108, 140, -105},
     {"reduced 0.7, mirrored x", 80, 20, -28, 21},
     {"reduced 0.1", 60, 50, 4, 3},
     {"reduced and mirrored y", 60, 50, 17, -11},
@@ -192,6 +193,20 @@ TEST_P(SpriteBltTest, WideScaledRowsAcrossColumnChunks) {
         SpriteBlt(dst, dx, 1, dw, 17, s.mask, s.image);
         Reference(want, dx, 1, dw, 17, s.mask, s.image);
         EXPECT_EQ(PixelsOf(dst), PixelsOf(want));
+    }
+}
+
+TEST_P(SpriteBltTest, NarrowSpritesEnlarged) {
+    // Sources narrower than the 8 pixels a wide expansion loads, and just as
+    // wide or one wider: each load must stay inside its row. Enlarged 1.5 to
+    // 7 times, plain and mirrored.
+    for (int w = 1; w <= 9; ++w) {
+        Sprite s(w, 9, GetParam(), 40 + static_cast<unsigned>(w));
+        ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
+        for (const int dw : {w * 3 / 2, 4 * w + 1, 7 * w, -5 * w}) {
+            SCOPED_TRACE(std::to_string(w) + " wide drawn " + std::to_string(dw) + " wide");
+            ExpectSameAsReference(s.mask, s.image, dw < 0 ? 70 : 3, 4, dw, 40);
+        }
     }
 }
 

@@ -23,13 +23,25 @@ namespace {
 using detail::SpriteBox;
 using detail::SpriteWalkTable;
 
+// The plain row expansion: a pixel at a time through the column table; the
+// first row of a run gets the pixels, the others copy them from it.
 template <class P>
 struct ExpandEach {
-    static constexpr int kGroup = 1;
     const std::int32_t* cols = nullptr;
-    void Plan(const std::int32_t* c, int, int) { cols = c; }
-    ZYN_ALWAYS_INLINE void operator()(P* ZYN_RESTRICT out, const P* ZYN_RESTRICT row, int from, int to) const {
+    void Plan(const std::int32_t* c, int, int, bool) { cols = c; }
+    void RunRows(P* d, std::ptrdiff_t stride, int reps, const P* ZYN_RESTRICT row, int from, int to) const {
+        P* ZYN_RESTRICT out = d;
         for (int i = from; i < to; ++i) out[i] = row[cols[i]];
+        for (int r = 1; r < reps; ++r) detail::CopyPlain{}(d + r * stride + from, d + from, to - from);
+    }
+    void SpanRows(P* d, std::ptrdiff_t stride, int reps, const P* ZYN_RESTRICT mask, const P* ZYN_RESTRICT image,
+                  int from, int to, P* ZYN_RESTRICT bufMask, P* ZYN_RESTRICT bufImage) const {
+        for (int i = from; i < to; ++i) {
+            bufMask[i] = mask[cols[i]];
+            bufImage[i] = image[cols[i]];
+        }
+        for (int r = 0; r < reps; ++r)
+            detail::BlendRow(d + r * stride + from, bufMask + from, bufImage + from, to - from);
     }
 };
 
@@ -40,7 +52,7 @@ void SpriteRows(const SpriteBox<P>& b) {
         return;
     }
     ExpandEach<P> expand;
-    detail::SpriteScaled(b, expand, detail::CopyPlain{}, detail::BlendPlain{});
+    detail::SpriteScaled(b, expand);
 }
 
 constexpr SpriteWalkTable kSpriteWalksPlain{SpriteRows<std::uint32_t>, SpriteRows<std::uint16_t>};

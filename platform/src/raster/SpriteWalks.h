@@ -5,10 +5,10 @@
 // are read:
 // - direct (same width, not mirrored): mask and image rows are read in place;
 // - reversed (same width, mirrored): the rows are read backwards;
-// - scaled: each source row is expanded once through the column table, and
-//   reused by every destination row that samples it: a row of few runs
-//   straight into the first destination row that samples it, the others
-//   into two row buffers;
+// - scaled: each source row is expanded once through the column table and
+//   stored to every destination row that samples it: a row of few runs
+//   writes only its runs' pixels, any other row is combined over its opaque
+//   span;
 // - strongly reduced (a quarter of the width or less): each destination
 //   pixel reads its samples through the column table.
 // With an opaque-run index (IndexSpriteRuns) the direct and reversed walks
@@ -17,8 +17,8 @@
 // black, so those pixels keep the destination, and where it is black the
 // result is the image. Every walk gives the reference's pixels.
 //
-// The walks are templates on the pixel type, the row expansion and the run
-// copy. SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
+// The walks are templates on the pixel type and the run copy or the row
+// expansion. SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
 // AVX2 ones; both are reached through one table (SpriteWalkTable). The
 // templates have internal linkage, so that each file's copies are its own and
 // code compiled for AVX2 never stands in for the plain code at link time.
@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace desk::detail {
@@ -74,15 +75,6 @@ template <class P>
 ZYN_ALWAYS_INLINE void BlendRow(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s, int n) {
     for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[i]) | s[i]);
 }
-
-// BlendRow as a functor; the wide walks bring their own.
-struct BlendPlain {
-    template <class P>
-    ZYN_ALWAYS_INLINE void operator()(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s,
-                                      int n) const {
-        BlendRow(d, m, s, n);
-    }
-};
 
 // m and s point at the source pixel of the row's first destination pixel and
 // are read backwards.
@@ -177,10 +169,10 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
 // The chunk positions whose sampled column lies in a range of source
 // columns, found without a division per row: `offsets` holds each position's
 // sample offset (0 .. S-1 from the sampled end, rising with the position),
-// and each bound is found by stepping from where it was for the last row, since the
-// runs of neighbouring sampled rows begin and end at nearby columns. Each run
-// of a row of few runs, and the opaque span of any other, has a slot of its
-// own.
+// and each bound is found by stepping from where it was for the last row,
+// since the runs of neighbouring sampled rows begin and end at nearby
+// columns. Each run of a row of few runs, and the opaque span of any other,
+// has a slot of its own.
 class ChunkFinder {
 public:
     /// The slot of a row's opaque span; those below are its runs'.
@@ -228,8 +220,8 @@ private:
     std::array<int, 2 * (kMaxRunsCopied + 1)> hint_;
 };
 
-// One chunk of columns of the scaled walk: its column table, the source
-// row expanded through it, and the ranges of that row to copy.
+// One chunk of columns of the scaled walk: its column table and the row
+// buffers of the expansions that need them.
 template <class P>
 struct SpriteChunk {
     int c0 = 0;                  // first destination index of the chunk
@@ -239,20 +231,17 @@ struct SpriteChunk {
     std::array<std::int32_t, kSpriteChunk> cols;
     std::array<P, kSpriteChunk> rowMask, rowImage;
     std::array<std::int32_t, kSpriteChunk> offsets;  // see ChunkFinder
-    std::array<std::pair<int, int>, kMaxRunsCopied> ranges;
-    int copies = -1;  // ranges to copy for the expanded row; -1: combine blendFrom .. blendTo-1
-    int blendFrom = 0, blendTo = 0;
 };
 
 // Mask and image of this many bytes or fewer are not fetched ahead: they stay
 // in the caches from row to row and from blit to blit, and the look ahead
 // costs more than it saves (about a tenth of the comet's blit at 2).
-constexpr std::size_t kPrefetchBytes = 64 * 1024;
+constexpr std::size_t kPrefetchBytes = 1024 * 1024;
 
-// Fetches the next source row that differs from sy (destination row k samples
-// sy; `rows` stands at row k + 1) while this one is worked on: the image's
-// opaque span for a row that copies its runs, mask and image over the chunk
-// for one that combines them. An enlarged row is reused by the next
+// Fetches the next source row that differs from sy (destination row k is the
+// last to sample sy; `rows` stands at row k + 1) while this one is worked on:
+// the image's opaque span for a row that copies its runs, mask and image over
+// the chunk for one that combines them. An enlarged row is reused by the next
 // destination rows, so the row looked for is the first that differs, up to 8
 // rows ahead.
 template <class P>
@@ -277,49 +266,30 @@ ZYN_ALWAYS_INLINE void PrefetchNextRow(const SpriteBox<P>& b, const SpriteChunk<
     }
 }
 
-// Prepares source row sy, which destination row k is the first to sample: the
-// next differing row is prefetched (for a large sprite), then a row of few runs expands only the
-// image's runs, straight into `dst` (row k's chunk, where they are opaque), and
-// notes them as ranges to copy; any other row expands mask and image into the
-// chunk's row buffers, over its opaque span with an index, else over the
-// whole chunk.
+// Draws source row sy into the `reps` destination rows from `d` on, all the
+// rows that sample it (the next differing row is prefetched first for a large
+// sprite). A row of few runs expands only the image's runs, each group of
+// pixels once for all the rows; any other row combines mask and image over
+// its opaque span with an index, else over the whole chunk.
 template <class P, class Expand>
-ZYN_ALWAYS_INLINE void ExpandSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, ChunkFinder& find, Expand& expand,
-                                       const AxisWalk& rows, int k, int sy, P* dst) {
-    if (c.prefetch) PrefetchNextRow(b, c, rows, k, sy);
+ZYN_ALWAYS_INLINE void DrawSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, ChunkFinder& find, Expand& expand,
+                                     const AxisWalk& rows, int k, int reps, int sy, P* d) {
+    if (c.prefetch) PrefetchNextRow(b, c, rows, k + reps - 1, sy);
     const P* m = b.mask + sy * b.srcStride;
     const P* s = b.image + sy * b.srcStride;
-    c.copies = -1;
+    int from = 0, to = c.n;
     if (b.runs) {
         const RowRuns runs = RunsOf(*b.runs, sy);
         if (runs.count <= kMaxRunsCopied) {
-            c.copies = 0;
             for (int r = 0; r < runs.count; ++r) {
                 const auto range = find.Range(r, runs.begin[2 * r], runs.begin[2 * r + 1]);
-                if (range.first >= range.second) continue;
-                expand(dst, s, range.first, range.second);
-                c.ranges[static_cast<std::size_t>(c.copies++)] = range;
+                if (range.first < range.second) expand.RunRows(d, b.dstStride, reps, s, range.first, range.second);
             }
+            return;
         }
+        std::tie(from, to) = find.Range(ChunkFinder::kSpanSlot, runs.begin[0], runs.begin[2 * runs.count - 1]);
     }
-    if (c.copies < 0) {
-        // With an index, only the row's opaque span.
-        c.blendFrom = 0;
-        c.blendTo = c.n;
-        if (b.runs) {
-            const RowRuns runs = RunsOf(*b.runs, sy);
-            const auto span = find.Range(ChunkFinder::kSpanSlot, runs.begin[0], runs.begin[2 * runs.count - 1]);
-            c.blendFrom = span.first;
-            c.blendTo = std::max(span.first, span.second);
-        }
-        // The buffers are filled in whole groups of the expansion (positions
-        // beyond the span are never read), so that no position of the span
-        // is expanded on its own.
-        constexpr int g = Expand::kGroup;
-        const int from = c.blendFrom / g * g, to = std::min(c.n, (c.blendTo + g - 1) / g * g);
-        expand(c.rowMask.data(), m, from, to);
-        expand(c.rowImage.data(), s, from, to);
-    }
+    if (from < to) expand.SpanRows(d, b.dstStride, reps, m, s, from, to, c.rowMask.data(), c.rowImage.data());
 }
 
 // The sampled source columns of n destination indices, from the walk's
@@ -372,13 +342,16 @@ ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
     }
 }
 
-// Scaled, in chunks of columns: expand.Plan(cols, n, srcWidth) sees each
-// chunk's column table once; expand(out, row, from, to) fills positions
-// from .. to-1 of a row buffer from one source row (Expand::kGroup
-// positions a step; a range between multiples of it takes no single ones). A source row is expanded
-// once for all the destination rows that sample it.
-template <class P, class Expand, class Copy, class Blend>
-ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Copy& copyRun, const Blend& blendRow) {
+// Scaled, in chunks of columns: expand.Plan(cols, n, srcWidth, enlarged) sees
+// each chunk's column table once; then, for `reps` destination rows `stride`
+// apart that sample one source row, expand.RunRows(d, stride, reps, row,
+// from, to) writes the image's pixels of positions from .. to-1 and
+// expand.SpanRows(d, stride, reps, mask, image, from, to, bufMask, bufImage)
+// combines destination, mask and image there (the buffers hold a row of the
+// chunk for an expansion that needs them). A source row is expanded once for
+// all the destination rows that sample it.
+template <class P, class Expand>
+ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand) {
     if (StrongReduction(b.x)) {
         SpriteReduced(b);
         return;
@@ -390,36 +363,21 @@ ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const
     for (c.c0 = 0; c.c0 < b.x.count; c.c0 += kSpriteChunk) {
         c.n = std::min(kSpriteChunk, b.x.count - c.c0);
         FillColumns(colWalk, c.cols.data(), c.n);
-        expand.Plan(c.cols.data(), c.n, b.srcWidth);
+        expand.Plan(c.cols.data(), c.n, b.srcWidth, b.x.dstAbs >= b.x.srcAbs);
         ChunkFinder::Offsets(b.x, c.cols.data(), c.offsets.data(), c.n);
         ChunkFinder find(b.x, c.c0, c.offsets.data(), c.n);
         c.spanLo = std::min(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]);
         c.spanHi = std::max(c.cols[0], c.cols[static_cast<std::size_t>(c.n - 1)]) + 1;
         AxisWalk rows(b.y);
-        int expanded = -1;
-        const P* expandedRow = nullptr;  // the destination row that holds the runs of `expanded`
-        for (int k = 0; k < b.y.count; ++k) {
+        P* d = b.dst + b.y.dstFirst * b.dstStride + b.x.dstFirst + c.c0;
+        for (int k = 0; k < b.y.count;) {
             const int sy = rows.Next();
-            P* d = b.dst + (b.y.dstFirst + k) * b.dstStride + b.x.dstFirst + c.c0;
-            if (sy != expanded) {
-                expanded = sy;
-                ExpandSourceRow(b, c, find, expand, rows, k, sy, d);
-                if (c.copies >= 0) {
-                    expandedRow = d;  // the runs went straight there
-                    continue;
-                }
-            }
-            if (c.copies < 0) {
-                blendRow(d + c.blendFrom, c.rowMask.data() + c.blendFrom, c.rowImage.data() + c.blendFrom,
-                         c.blendTo - c.blendFrom);
-                continue;
-            }
-            // Later rows that sample the same source row copy the runs from
-            // the row that has them.
-            for (int r = 0; r < c.copies; ++r) {
-                const auto [from, to] = c.ranges[static_cast<std::size_t>(r)];
-                copyRun(d + from, expandedRow + from, to - from);
-            }
+            // The rows that sample sy: this one and those after it that do too.
+            int reps = 1;
+            for (AxisWalk peek = rows; k + reps < b.y.count && peek.Next() == sy; ++reps) rows = peek;
+            DrawSourceRow(b, c, find, expand, rows, k, reps, sy, d);
+            k += reps;
+            d += reps * b.dstStride;
         }
     }
 }
