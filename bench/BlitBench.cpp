@@ -738,7 +738,7 @@ void RegisterBlitBenchmarks() {
         for (const std::string& walks : desk::SpriteWalksAvailable())
             benchmark::RegisterBenchmark((base + "kit_" + walks).c_str(),
                                          [&c, walks](benchmark::State& s) { RunKit(s, c, walks); });
-        for (const TRunCopy how : {TRunCopy::Memcpy, TRunCopy::Avx2, TRunCopy::Avx512})
+        for (const TRunCopy how : kRunCopies)
             if (Runs(how))
                 benchmark::RegisterBenchmark((base + "layout_floor_" + NameOf(how)).c_str(),
                                              [&c, how](benchmark::State& s) { RunLayoutFloor(s, c, how); });
