@@ -554,7 +554,8 @@ def window_section(window):
         goals.append(goal("window-host", "the continuous loop reaches ≥ 95 % of the pass rate of the fair peer (a Qt "
                           "program that paints the same rectangles and spends the same CPU time per pass as the "
                           "headless frame of the same scene)",
-                          f"{100 * share:.1f} % ({orbix:,.0f} against {bare:,.0f} passes per second)",
+                          f"{100 * share:.1f} % of the bare Qt program's rate, the peer measured so far "
+                          f"({orbix:,.0f} against {bare:,.0f} passes per second)",
                           share >= 0.95, f"{100 * (0.95 - share):.1f} points of the peer's rate"))
     key = ("orbix3", "display")
     if key in groups:
