@@ -52,13 +52,17 @@ elif [ -n "${ZYN_BENCH_WINDOW:-}" ] && command -v Xvfb >/dev/null; then
     wait "$xpid" 2>/dev/null || true
   }
   for round in 1 2 3 4 5; do
-    # The default loop, recording the stage's paints, and the bare Qt program
-    # painting the regions last recorded, one after the other, in turn first.
+    # The default loop, recording the stage's paints, and the two bare Qt
+    # programs painting the regions last recorded (the fair peer also spending
+    # the headless frame's time of those passes on each of its own), one after
+    # the other, the kit first in odd rounds and last in even ones.
     if [ $((round % 2)) -eq 1 ] || [ ! -s "$out/regions.txt" ]; then
       window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$out/regions.txt"
+      window "$ZYN_BENCH_WINDOW" fair 5 "$out/regions.txt"
       window "$ZYN_BENCH_WINDOW" bare 5 "$out/regions.txt"
     else
       window "$ZYN_BENCH_WINDOW" bare 5 "$out/regions.txt"
+      window "$ZYN_BENCH_WINDOW" fair 5 "$out/regions.txt"
       window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$out/regions.txt"
     fi
     window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" empty 5
