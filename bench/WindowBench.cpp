@@ -27,7 +27,9 @@
 // orbix3, hidden and paused follow ZYN_FRAME_PACING as any program on the
 // host does. Every mode measures its CPU time over the measured seconds and,
 // when ZYN_XSERVER_PID names the X server's process, the server's too (from
-// /proc/PID/stat). Prints one JSON object on standard output.
+// /proc/PID/stat); ZYN_BENCH_PLACEMENT, when set, is passed on as the run's
+// "placement" (bench/run.sh: "one-cpu" for the runs that share one CPU with
+// the X server). Prints one JSON object on standard output.
 #include "Untdemo3.h"
 #include "desk/HeadlessHost.h"
 #include "desk/QtHost.h"
@@ -107,6 +109,8 @@ public:
         std::snprintf(buf, sizeof buf, "\"wall_seconds\": %.3f, \"cpu_percent\": %.2f", wall,
                       100.0 * (OwnCpuSeconds() - own_) / wall);
         std::string out = buf;
+        if (const char* placement = std::getenv("ZYN_BENCH_PLACEMENT"); placement != nullptr && *placement != 0)
+            out += std::string(", \"placement\": \"") + placement + '"';
         if (const double now = xpid_ > 0 ? ProcessCpuSeconds(xpid_) : -1; server_ >= 0 && now >= 0) {
             std::snprintf(buf, sizeof buf, ", \"xserver_cpu_percent\": %.2f", 100.0 * (now - server_) / wall);
             out += buf;

@@ -42,9 +42,10 @@ elif [ -n "${ZYN_BENCH_WINDOW:-}" ] && command -v Xvfb >/dev/null; then
   export QT_QPA_PLATFORM=xcb
   # One X server per run, started here so that its CPU time can be read
   # (ZYN_XSERVER_PID); the harness prints one JSON line.
+  # With $pin set, the X server runs under it as the program does.
   window() {
     local display=:$((90 + RANDOM % 400))
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    ${pin:-} Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     local xpid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
     DISPLAY=$display ZYN_XSERVER_PID=$xpid "$@" 2>/dev/null | tee -a "$out/window.jsonl" || true
@@ -70,8 +71,21 @@ elif [ -n "${ZYN_BENCH_WINDOW:-}" ] && command -v Xvfb >/dev/null; then
     window env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" paused 5
     window env ZYN_FRAME_PACING=display "$ZYN_BENCH_WINDOW" orbix3 10
     window env ZYN_FRAME_PACING=display "$ZYN_BENCH_WINDOW" hidden 5
+    # The same three with the program and the X server on one CPU
+    # (ZYN_BENCH_WINDOW_CPU, the last one by default): no wake-up crosses
+    # CPUs, so the pass rate follows the CPU time that each pass costs, the
+    # host's own included, and moves far less from run to run.
+    if command -v taskset >/dev/null; then
+      cpu=${ZYN_BENCH_WINDOW_CPU:-$(($(nproc) - 1))}
+      export ZYN_BENCH_PLACEMENT=one-cpu
+      pin="taskset -c $cpu"
+      window $pin env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$out/regions-one-cpu.txt"
+      window $pin "$ZYN_BENCH_WINDOW" fair 5 "$out/regions-one-cpu.txt"
+      window $pin "$ZYN_BENCH_WINDOW" bare 5 "$out/regions-one-cpu.txt"
+      unset ZYN_BENCH_PLACEMENT pin
+    fi
   done
-  rm -f "$out/regions.txt"
+  rm -f "$out/regions.txt" "$out/regions-one-cpu.txt"
 else
   echo "== No window harness (a build without the Qt host) or no Xvfb: window figures left out"
 fi
