@@ -12,6 +12,8 @@
 #   ZYN_COMPILER      compiler name and version
 #   PYTHON            the Python interpreter
 # ZYN_BENCH_REPETITIONS (default 5) sets the repetitions of each benchmark;
+# ZYN_BENCH_WINDOW_CPU the CPU that the window runs on one CPU share with
+# their X server (default: the last one);
 # ZYN_BENCH_FILTER (a --benchmark_filter regular expression) makes a partial
 # run: only those benchmarks, no window harness, and never an update.
 set -euo pipefail
@@ -79,9 +81,16 @@ elif [ -n "${ZYN_BENCH_WINDOW:-}" ] && command -v Xvfb >/dev/null; then
       cpu=${ZYN_BENCH_WINDOW_CPU:-$(($(nproc) - 1))}
       export ZYN_BENCH_PLACEMENT=one-cpu
       pin="taskset -c $cpu"
-      window $pin env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$out/regions-one-cpu.txt"
-      window $pin "$ZYN_BENCH_WINDOW" fair 5 "$out/regions-one-cpu.txt"
-      window $pin "$ZYN_BENCH_WINDOW" bare 5 "$out/regions-one-cpu.txt"
+      one=$out/regions-one-cpu.txt
+      if [ $((round % 2)) -eq 1 ] || [ ! -s "$one" ]; then
+        window $pin env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$one"
+        window $pin "$ZYN_BENCH_WINDOW" fair 5 "$one"
+        window $pin "$ZYN_BENCH_WINDOW" bare 5 "$one"
+      else
+        window $pin "$ZYN_BENCH_WINDOW" bare 5 "$one"
+        window $pin "$ZYN_BENCH_WINDOW" fair 5 "$one"
+        window $pin env -u ZYN_FRAME_PACING "$ZYN_BENCH_WINDOW" orbix3 5 "$one"
+      fi
       unset ZYN_BENCH_PLACEMENT pin
     fi
   done
