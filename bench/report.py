@@ -516,17 +516,24 @@ def window_section(window):
                  "busy wait).")
     text += "\n\n" + load_notes()[0].get("The window host's own cost", "")
     goals = []
-    shares = [(med(kit, "idle_per_sec"), med(fair, "idle_per_sec"), name)
-              for kit, fair, name in ((KIT, FAIR, "each on a CPU of its own"), (KIT_ONE, FAIR_ONE, "on one CPU"))]
-    shares = [(k, f, name) for k, f, name in shares if k and f]
+    # Each round runs the kit and the fair peer once, one after the other: the
+    # i-th run of each is a pair measured side by side, and the median of the
+    # pairs' ratios leaves out a change of load that falls on one run.
+    shares = []
+    for kit, fair, name in ((KIT, FAIR, "each on a CPU of its own"), (KIT_ONE, FAIR_ONE, "on one CPU")):
+        pairs = [k["idle_per_sec"] / f["idle_per_sec"] for k, f in zip(groups.get(kit, []), groups.get(fair, []))
+                 if k.get("idle_per_sec") and f.get("idle_per_sec")]
+        if pairs:
+            shares.append((statistics.median(pairs), len(pairs), med(kit, "idle_per_sec"), med(fair, "idle_per_sec"),
+                           name))
     if shares:
-        worst = min(k / f for k, f, _ in shares)
+        worst = min(share for share, *_ in shares)
         goals.append(goal("window-host", "the continuous loop reaches ≥ 95 % of the pass rate of the fair peer (a "
                           "bare Qt program that paints the same rectangles and spends the headless frame's time on "
                           "each pass), measured side by side, with the program and the X server each on a CPU of "
                           "its own and on one CPU",
-                          "; ".join(f"{100 * k / f:.1f} % {name} ({k:,.0f} against {f:,.0f} passes per second)"
-                                    for k, f, name in shares),
+                          "; ".join(f"{100 * share:.1f} % {name} (the median of {n} rounds' ratios; medians {k:,.0f} "
+                                    f"against {f:,.0f} passes per second)" for share, n, k, f, name in shares),
                           worst >= 0.95, f"{100 * (0.95 - worst):.1f} points of the fair peer's rate"))
     key = ("orbix3", "display", "")
     if key in groups:
