@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // The real window: ORBIX3 on the Qt host, against a bare Qt program that
-// paints the same rectangles, and an empty application on the same host whose
-// idle handler does nothing but keep Done false.
+// paints the same rectangles (alone, and with the CPU time of ORBIX3's
+// headless frame spent on each pass), and an empty application on the same
+// host whose idle handler does nothing but keep Done false.
 //
 // Usage: zyn_bench_window MODE SECONDS [FILE]
 //   orbix3  idle passes and stage paints per second while ORBIX3 animates,
@@ -13,6 +14,12 @@
 //           zero-interval timer asks for the next region of FILE on each pass
 //           and the paint draws it from an image, as the host paints the
 //           stage; passes and paints per second;
+//   fair    the bare program, each pass first spending (a busy wait) the
+//           mean wall time of ORBIX3's idle pass on the headless host, which
+//           it measures first: as many passes as FILE has regions, over
+//           SECONDS of clock time (the frames of the window run that wrote
+//           FILE, at its spacing); the peer whose work per pass is the
+//           frame's and whose host is bare Qt;
 //   hidden  ORBIX3 whose window is hidden after one second: passes per second
 //           from then on;
 //   empty   idle passes per second of the empty application;
@@ -20,8 +27,11 @@
 // orbix3, hidden and paused follow ZYN_FRAME_PACING as any program on the
 // host does. Every mode measures its CPU time over the measured seconds and,
 // when ZYN_XSERVER_PID names the X server's process, the server's too (from
-// /proc/PID/stat). Prints one JSON object on standard output.
+// /proc/PID/stat); ZYN_BENCH_PLACEMENT, when set, is passed on as the run's
+// "placement" (bench/run.sh: "one-cpu" for the runs that share one CPU with
+// the X server). Prints one JSON object on standard output.
 #include "Untdemo3.h"
+#include "desk/HeadlessHost.h"
 #include "desk/QtHost.h"
 
 #include "desk/Forms.h"
@@ -41,6 +51,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -98,6 +109,8 @@ public:
         std::snprintf(buf, sizeof buf, "\"wall_seconds\": %.3f, \"cpu_percent\": %.2f", wall,
                       100.0 * (OwnCpuSeconds() - own_) / wall);
         std::string out = buf;
+        if (const char* placement = std::getenv("ZYN_BENCH_PLACEMENT"); placement != nullptr && *placement != 0)
+            out += std::string(", \"placement\": \"") + placement + '"';
         if (const double now = xpid_ > 0 ? ProcessCpuSeconds(xpid_) : -1; server_ >= 0 && now >= 0) {
             std::snprintf(buf, sizeof buf, ", \"xserver_cpu_percent\": %.2f", 100.0 * (now - server_) / wall);
             out += buf;
@@ -168,8 +181,39 @@ double RefreshRate() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: zyn_bench_window orbix3|bare|hidden|empty|paused SECONDS [FILE]\n");
+    std::fprintf(stderr, "usage: zyn_bench_window orbix3|bare|fair|hidden|empty|paused SECONDS [FILE]\n");
     return 2;
+}
+
+// ---------------------------------------------------------------------------
+// ORBIX3's frame on the headless host
+
+/// ORBIX3 on the headless host: `passes` idle passes over `seconds` of clock
+/// time, at even steps; the mean wall time of a pass, in ns. Given the window
+/// run's passes and seconds, these are the frames of the same scene at the
+/// same spacing (the sprites move by whole pixels, so the spacing decides how
+/// many frames draw anything new).
+double HeadlessPassNs(double seconds, std::size_t passes) {
+    desk::THeadlessHost host;
+    host.RecordRepaints = false;
+    desk::TApplication app(host);
+    app.CreateForm(Untdemo3::Form1);
+    host.Idle();  // buffers built, sprites collected
+    const double step = seconds / static_cast<double>(std::max<std::size_t>(passes, 1));
+    const Clock::time_point start = Clock::now();
+    for (std::size_t i = 0; i < passes; ++i) {
+        host.AdvanceSeconds(step);
+        host.Idle();
+    }
+    const double wall = Seconds(start);
+    Untdemo3::Form1 = nullptr;  // the application frees the form
+    return passes > 0 ? wall * 1e9 / static_cast<double>(passes) : 0.0;
+}
+
+/// Keeps the CPU busy for `ns` of wall time.
+void Spin(std::chrono::nanoseconds ns) {
+    const Clock::time_point until = Clock::now() + ns;
+    while (Clock::now() < until) {}
 }
 
 // ---------------------------------------------------------------------------
@@ -199,7 +243,8 @@ private:
     QImage image_;
 };
 
-int RunBare(int argc, char** argv, double seconds, const std::string& file) {
+/// The bare program; with `fair`, each pass first spends the headless pass's time.
+int RunBare(int argc, char** argv, double seconds, const std::string& file, bool fair) {
     std::ifstream in(file);
     int ww = 0, wh = 0, sx = 0, sy = 0, sw = 0, sh = 0;
     if (!(in >> ww >> wh >> sx >> sy >> sw >> sh)) {
@@ -234,6 +279,8 @@ int RunBare(int argc, char** argv, double seconds, const std::string& file) {
         if (!region.isEmpty()) regions.push_back(region);
     }
     if (regions.empty()) regions.emplace_back(0, 0, sw, sh);
+    const double workNs = fair ? HeadlessPassNs(seconds, regions.size()) : 0.0;
+    const auto work = std::chrono::nanoseconds(std::llround(workNs));
 
     QApplication qapp(argc, argv);
     QWidget window;
@@ -266,6 +313,7 @@ int RunBare(int argc, char** argv, double seconds, const std::string& file) {
             ++passes;
             if (cpu.Wall() >= seconds) qapp.quit();
         }
+        if (fair) Spin(work);
         stage.update(regions[next]);
         next = (next + 1) % regions.size();
     });
@@ -273,10 +321,10 @@ int RunBare(int argc, char** argv, double seconds, const std::string& file) {
     QApplication::exec();
     const double wall = cpu.Wall();
     std::printf(
-        "{\"mode\": \"bare\", \"idle_passes\": %lld, \"idle_per_sec\": %.1f, \"paints_per_sec\": %.1f, "
-        "\"regions\": %zu, %s}\n",
-        passes, static_cast<double>(passes) / wall, static_cast<double>(stage.paints) / wall, regions.size(),
-        cpu.Json().c_str());
+        "{\"mode\": \"%s\", \"work_ns\": %.0f, \"idle_passes\": %lld, \"idle_per_sec\": %.1f, "
+        "\"paints_per_sec\": %.1f, \"regions\": %zu, %s}\n",
+        fair ? "fair" : "bare", workNs, passes, static_cast<double>(passes) / wall,
+        static_cast<double>(stage.paints) / wall, regions.size(), cpu.Json().c_str());
     return 0;
 }
 
@@ -287,7 +335,8 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     const double seconds = std::stod(argv[2]);
     const std::string file = argc > 3 ? argv[3] : "";
-    if (mode == "bare") return file.empty() ? Usage() : RunBare(argc, argv, seconds, file);
+    if (mode == "bare" || mode == "fair")
+        return file.empty() ? Usage() : RunBare(argc, argv, seconds, file, mode == "fair");
     if (mode != "orbix3" && mode != "empty" && mode != "paused" && mode != "hidden") return Usage();
 
     desk::TQtHost host(argc, argv);

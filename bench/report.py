@@ -506,15 +506,28 @@ def allocation_section(runs):
                        bool(rows) and total == 0, f"{total:.3g} per frame")]
 
 
+KIT, FAIR = ("orbix3", "", ""), ("fair", "", "")
+KIT_ONE, FAIR_ONE = ("orbix3", "", "one-cpu"), ("fair", "", "one-cpu")
 WINDOW_MODES = [
-    (("bare", ""), "bare Qt program painting the same regions, pass by pass"),
-    (("orbix3", ""), "ORBIX3, the specified continuous loop"),
-    (("orbix3", "display"), "ORBIX3, ZYN_FRAME_PACING=display"),
-    (("hidden", ""), "ORBIX3 with its window hidden, continuous loop"),
-    (("hidden", "display"), "ORBIX3 with its window hidden, ZYN_FRAME_PACING=display"),
-    (("paused", ""), "ORBIX3 paused (BgrRunning false)"),
-    (("empty", ""), "empty application (idle handler keeps Done false)"),
+    (FAIR, "the fair peer: the bare Qt program, spending the headless frame's time on each pass"),
+    (("bare", "", ""), "bare Qt program painting the same regions, pass by pass"),
+    (KIT, "ORBIX3, the specified continuous loop"),
+    (FAIR_ONE, "the fair peer, program and X server on one CPU"),
+    (("bare", "", "one-cpu"), "bare Qt program, program and X server on one CPU"),
+    (KIT_ONE, "ORBIX3, continuous loop, program and X server on one CPU"),
+    (("orbix3", "display", ""), "ORBIX3, ZYN_FRAME_PACING=display"),
+    (("hidden", "", ""), "ORBIX3 with its window hidden, continuous loop"),
+    (("hidden", "display", ""), "ORBIX3 with its window hidden, ZYN_FRAME_PACING=display"),
+    (("paused", "", ""), "ORBIX3 paused (BgrRunning false)"),
+    (("empty", "", ""), "empty application (idle handler keeps Done false)"),
 ]
+
+
+def per_pass(rs, field):
+    """The median over runs of the CPU time per idle pass (µs) that `field` (% of a core) gives."""
+    vs = [r[field] * 1e4 * r["wall_seconds"] / r["idle_passes"] for r in rs
+          if field in r and r.get("idle_passes") and "wall_seconds" in r]
+    return statistics.median(vs) if vs else None
 
 
 def window_section(window):
@@ -523,7 +536,7 @@ def window_section(window):
     groups = {}
     for mode, rs in window.items():
         for r in rs:
-            groups.setdefault((mode, r.get("pacing", "")), []).append(r)
+            groups.setdefault((mode, r.get("pacing", ""), r.get("placement", "")), []).append(r)
     med = lambda key, field: (statistics.median(r[field] for r in groups[key] if field in r)
                               if key in groups and any(field in r for r in groups[key]) else None)
     num = lambda v, f="{:,.0f}": "n/a" if v is None else f.format(v)
@@ -534,30 +547,53 @@ def window_section(window):
         own, xs = med(key, "cpu_percent"), med(key, "xserver_cpu_percent")
         both = own + xs if own is not None and xs is not None else None
         rows.append([title, num(med(key, "idle_per_sec")), num(med(key, "paints_per_sec")),
-                     num(own, "{:.1f} %"), num(xs, "{:.1f} %"), num(both, "{:.1f} %")])
+                     num(own, "{:.1f} %"), num(xs, "{:.1f} %"), num(both, "{:.1f} %"),
+                     num(per_pass(groups[key], "cpu_percent"), "{:.1f} µs"),
+                     num(per_pass(groups[key], "xserver_cpu_percent"), "{:.1f} µs")])
     runs = max(len(v) for v in groups.values())
-    refresh = med(("orbix3", "display"), "refresh_hz")
+    refresh = med(("orbix3", "display", ""), "refresh_hz")
     text = (f"The Qt host on Xvfb (a 1024 × 768 × 24 screen, one server per run, reporting a refresh of "
             f"{num(refresh, '{:.0f}')} Hz), {runs} run{'s' if runs != 1 else ''} of each (medians), five seconds measured (ten with "
             "pacing); CPU time of the program (CLOCK_PROCESS_CPUTIME_ID) and of the X server (utime + stime "
-            "from /proc/PID/stat) over the measured wall time, in % of one core.\n\n" +
+            "from /proc/PID/stat) over the measured wall time, in % of one core, and per idle pass (the median "
+            "of the runs' CPU time divided by their passes).\n\n" +
             table(["", "idle passes per second", "stage paints per second", "program CPU", "X server CPU",
-                   "together"], rows))
-    fps_default, fps_paced = med(("orbix3", ""), "BgrFramesPerSec"), med(("orbix3", "display"), "BgrFramesPerSec")
+                   "together", "program CPU per pass", "X server CPU per pass"], rows))
+    fps_default, fps_paced = med(KIT, "BgrFramesPerSec"), med(("orbix3", "display", ""), "BgrFramesPerSec")
     if fps_default is not None:
         text += (f"\n\nThe stage's own `BgrFramesPerSec` at the end of the run: {num(fps_default, '{:,.1f}')} with the "
                  f"continuous loop, {num(fps_paced, '{:,.1f}')} paced.")
+    for kit, fair, where in ((KIT, FAIR, "Each on a CPU of its own"), (KIT_ONE, FAIR_ONE, "On one CPU")):
+        work = med(fair, "work_ns")
+        kit_pass, fair_pass = per_pass(groups.get(kit, []), "cpu_percent"), per_pass(groups.get(fair, []), "cpu_percent")
+        if work is None or kit_pass is None or fair_pass is None:
+            continue
+        text += (f"\n\n{where}: the headless frame of the fair peer {work / 1000:.2f} µs a pass (median); the host's "
+                 f"own CPU per pass (the kit's CPU per pass less that frame) {kit_pass - work / 1000:.1f} µs, "
+                 f"against bare Qt's {fair_pass - work / 1000:.1f} µs in the fair peer (its CPU per pass less its "
+                 "busy wait).")
+    text += "\n\n" + load_notes()[0].get("The window host's own cost", "")
     goals = []
-    bare, orbix = med(("bare", ""), "idle_per_sec"), med(("orbix3", ""), "idle_per_sec")
-    if bare and orbix:
-        share = orbix / bare
-        goals.append(goal("window-host", "the continuous loop reaches ≥ 95 % of the pass rate of the fair peer (a Qt "
-                          "program that paints the same rectangles and spends the same CPU time per pass as the "
-                          "headless frame of the same scene)",
-                          f"{100 * share:.1f} % of the bare Qt program's rate, the peer measured so far "
-                          f"({orbix:,.0f} against {bare:,.0f} passes per second)",
-                          share >= 0.95, f"{100 * (0.95 - share):.1f} points of the peer's rate"))
-    key = ("orbix3", "display")
+    # Each round runs the kit and the fair peer once, one after the other: the
+    # i-th run of each is a pair measured side by side, and the median of the
+    # pairs' ratios leaves out a change of load that falls on one run.
+    shares = []
+    for kit, fair, name in ((KIT, FAIR, "each on a CPU of its own"), (KIT_ONE, FAIR_ONE, "on one CPU")):
+        pairs = [k["idle_per_sec"] / f["idle_per_sec"] for k, f in zip(groups.get(kit, []), groups.get(fair, []))
+                 if k.get("idle_per_sec") and f.get("idle_per_sec")]
+        if pairs:
+            shares.append((statistics.median(pairs), len(pairs), med(kit, "idle_per_sec"), med(fair, "idle_per_sec"),
+                           name))
+    if shares:
+        worst = min(share for share, *_ in shares)
+        goals.append(goal("window-host", "the continuous loop reaches ≥ 95 % of the pass rate of the fair peer (a "
+                          "bare Qt program that paints the same rectangles and spends the headless frame's time on "
+                          "each pass), measured side by side, with the program and the X server each on a CPU of "
+                          "its own and on one CPU",
+                          "; ".join(f"{100 * share:.1f} % {name} (the median of {n} rounds' ratios; medians {k:,.0f} "
+                                    f"against {f:,.0f} passes per second)" for share, n, k, f, name in shares),
+                          worst >= 0.95, f"{100 * (0.95 - worst):.1f} points of the fair peer's rate"))
+    key = ("orbix3", "display", "")
     if key in groups:
         own, xs = med(key, "cpu_percent"), med(key, "xserver_cpu_percent")
         passes, paints = med(key, "idle_per_sec"), med(key, "paints_per_sec")

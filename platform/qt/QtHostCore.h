@@ -222,8 +222,9 @@ private:
 
     // --- painting (QtPaint.cpp)
     void Repaint(QWidget& w, const TRect& area);
-    /// X11, at the first repaint request of a continuous pass: waits for
-    /// the X server to be done with the last image painted (ImagePainted).
+    /// X11, at the first repaint request of a continuous pass whose frame
+    /// took long (kSyncAfter): waits for the X server to be done with the
+    /// last image painted (ImagePainted).
     void SyncBackingStore();
 
     // Declared first: the toolkit outlives everything below.
@@ -251,10 +252,11 @@ private:
     TClock::time_point nextPass_{};  // when the next paced pass is due
 
     // Painting
-    bool syncBackingStore_ = false;  // X11: SyncBackingStore is wanted
-    bool syncAtRepaint_ = false;     // in a pass, before its first repaint request
-    QPointer<QWidget> lastPainted_;  // the image widget painted last, and
-    QPoint lastPaintedAt_;           // a point of the area it painted
+    bool syncBackingStore_ = false;   // X11: SyncBackingStore is wanted
+    bool syncAtRepaint_ = false;      // in a pass, before its first repaint request
+    TClock::time_point passStart_{};  // when that pass began
+    QPointer<QWidget> lastPainted_;   // the image widget painted last, and
+    QPoint lastPaintedAt_;            // a point of the area it painted
 
     // Windows and widgets
     bool flushScheduled_ = false;

@@ -115,8 +115,9 @@ void THostCore::IdleTick() {
     const bool outer = idleDepth_ == 0;
     QTimer& timer = outer ? idleTimer_ : nestedTimer_;
     const bool paced = outer && pacing_ == TFramePacing::Display;
-    const TClock::time_point start = paced ? TClock::now() : TClock::time_point{};
     syncAtRepaint_ = outer && !paced && syncBackingStore_;
+    const TClock::time_point start = paced || syncAtRepaint_ ? TClock::now() : TClock::time_point{};
+    passStart_ = start;
     ++idleDepth_;
     bool done = true;
     Dispatch([&] { done = app_->Idle(); });

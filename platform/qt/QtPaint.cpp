@@ -22,13 +22,24 @@ QRect RepaintRect(const TRect& a, const QWidget& w) {
     return QRect(n.left, n.top, n.right - n.left, n.bottom - n.top) & w.rect();
 }
 
+// How long a continuous pass must have run by its first repaint request for
+// the wait of SyncBackingStore to be made there rather than at the paint.
+// After a short frame (ORBIX3's first seconds: about 2 us) the X server is
+// still busy with the last image both there and at the paint, and waiting
+// early only leaves the program's repaint requests and the dispatch of the
+// paint undone meanwhile; with the program and the server on one CPU it cost
+// a seventh of the pass rate. After a long one (12 us) waiting at the paint
+// finds the server asleep more often: waiting early gave 5 % more passes with
+// the server on a CPU of its own, and the same rate on one CPU.
+constexpr std::chrono::microseconds kSyncAfter{6};
+
 }  // namespace
 
 void THostCore::Repaint(QWidget& w, const TRect& area) {
     const QRect r = RepaintRect(area, w);
     if (syncAtRepaint_) {
         syncAtRepaint_ = false;
-        SyncBackingStore();
+        if (TClock::now() - passStart_ >= kSyncAfter) SyncBackingStore();
     }
     if (!r.isEmpty()) w.update(r);  // Qt merges these into the next paint
 }
@@ -48,7 +59,10 @@ void THostCore::SyncBackingStore() {
     // and the server is woken twice a pass. Waited for at the first repaint
     // request of a continuous pass instead (the stage's present, after it
     // has erased, tested and drawn its sprites), the server has copied
-    // meanwhile and seldom sleeps yet, and the paint needs no wait. Only the
+    // meanwhile and seldom sleeps yet, and the paint needs no wait. After a
+    // short frame (kSyncAfter) the server is still busy at both places, and
+    // the wait is left to the paint, so that the repaint requests and the
+    // paint's dispatch run while the server copies. Only the
     // backing store's image must be left alone until then; the picture that
     // the repaint requests are about is the program's own. Beginning and
     // ending a paint on one pixel of the last painted area is what makes the
