@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -184,6 +185,18 @@ TRect BrushCopyReference(TBitmap& dst, const TRect& dest, const TBitmap& src, co
 }
 
 }  // namespace
+
+// With ZYN_RASTER_ISA set the run is one of those sprite walks: where the
+// build or the CPU lacks them it ends at once, rather than fuzz the walks the
+// blit would fall back to.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* isa = std::getenv("ZYN_RASTER_ISA");
+    if (isa == nullptr || *isa == '\0') return 0;
+    for (const std::string& name : desk::SpriteWalksAvailable())
+        if (name == isa) return 0;
+    std::fprintf(stderr, "ZYN_RASTER_ISA=%s: this build or CPU has no such sprite walks; skipped\n", isa);
+    std::exit(0);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);

@@ -23,6 +23,21 @@ namespace {
 using namespace desk;
 using PF = TPixelFormat;
 
+/// A run with ZYN_RASTER_ISA set is a run of these tests on those walks: on a
+/// machine or build without them every test is skipped, rather than run on the
+/// walks the blit would fall back to.
+class ForcedWalks : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* isa = std::getenv("ZYN_RASTER_ISA");
+        if (isa == nullptr || *isa == '\0') return;
+        const std::vector<std::string> available = SpriteWalksAvailable();
+        if (std::find(available.begin(), available.end(), isa) == available.end())
+            GTEST_SKIP() << "ZYN_RASTER_ISA=" << isa << ": this build or CPU has no such sprite walks";
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kForcedWalks = ::testing::AddGlobalTestEnvironment(new ForcedWalks);
+
 std::vector<std::uint32_t> PixelsOf(const TBitmap& b) {
     std::vector<std::uint32_t> v;
     for (int y = 0; y < b.Height(); ++y)

@@ -39,6 +39,12 @@ inline bool CpuHasAvx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 }
+// Whether this CPU (and its operating system) runs the AVX-512 code: the
+// foundation instructions, the only ones that code uses.
+inline bool CpuHasAvx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
+    return avx512;
+}
 #endif
 
 }  // namespace

@@ -24,6 +24,9 @@ struct TSpriteRuns {
     // one dense stream; rowPixels: where each row's pixels begin there (in
     // both streams). reversedPixels holds each run's pixels from its last to
     // its first, so that a row mirrored left to right is a plain copy too.
+    // Both streams begin and end with kStreamPadding zero pixels, so that a
+    // wide move that starts inside a run may read past the run's ends.
+    static constexpr std::size_t kStreamPadding = 16;
     std::vector<std::byte> pixels;
     std::vector<std::byte> reversedPixels;
     std::vector<std::uint32_t> rowPixels;

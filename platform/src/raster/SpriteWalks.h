@@ -19,7 +19,7 @@
 //
 // The walks are templates on the pixel type, the row expansion and the run
 // copy. SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
-// AVX2 ones; both are reached through one table (SpriteWalkTable). The
+// AVX2 ones, SpriteAvx512.cpp with AVX-512 ones; all are reached through one table (SpriteWalkTable). The
 // templates have internal linkage, so that each file's copies are its own and
 // code compiled for AVX2 never stands in for the plain code at link time.
 #pragma once
@@ -60,6 +60,12 @@ struct SpriteWalkTable {
 /// The 32-bit walks with AVX2 row expansion and run copies (SpriteAvx2.cpp,
 /// the one file compiled for AVX2; call it only when the CPU has it).
 void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b);
+#endif
+#if ZYN_RASTER_AVX512
+/// The 32-bit walks with AVX-512 masked moves for unscaled sprites and the
+/// AVX2 walks for scaled ones (SpriteAvx512.cpp, compiled for AVX-512; call
+/// it only when the CPU has it).
+void SpriteRowsAvx512(const SpriteBox<std::uint32_t>& b);
 #endif
 
 namespace {
@@ -170,6 +176,56 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
                     copyRun(d + at(from), packed + (from - begin), to - from);
             }
             packed += end - begin;
+        }
+    }
+}
+
+// Unscaled indexed sprites whose rows are not clipped left or right: a walk
+// with as little per-row and per-run work as it can, since a small sprite's
+// rows hold only a few pixels each. A row of up to MaxRuns runs copies them
+// from the packed pixels (copyRun(d, packed, n)); any other row is written
+// over its opaque span by Spans::template Write<Reversed>(d, m, s, n), which
+// reads m and s backwards from m[0] and s[0] when Reversed. Both directions of
+// mirroring have their own loops.
+template <bool MirrorX, int MaxRuns, class P, class Copy, class Spans>
+ZYN_ALWAYS_INLINE void UnscaledWholeRows(const SpriteBox<P>& b, const Copy& copyRun, const Spans&) {
+    const TSpriteRuns& index = *b.runs;
+    const int w = b.srcWidth;
+    const std::uint32_t* rowStart = index.rowStart.data();
+    const std::uint16_t* runs = index.runs.data();
+    // Mirrored rows copy each run's pixels from the reversed stream.
+    const P* pixels = reinterpret_cast<const P*>(MirrorX ? index.reversedPixels.data() : index.pixels.data());
+    const std::uint32_t* rowPixels = index.rowPixels.data();
+    // Rows mirrored top to bottom are walked from the bottom, so that the
+    // source is read in rising addresses.
+    const int count = b.y.count;
+    const int firstRow = SourceOf(b.y, 0);
+    const int rowStep = b.y.mirror ? -1 : 1;
+    const int kFirst = b.y.mirror ? count - 1 : 0;
+    const int kStep = b.y.mirror ? -1 : 1;
+    // Destination of source column 0 (of column w - 1 when mirrored).
+    P* d = b.dst + (b.y.dstFirst + kFirst) * b.dstStride + b.x.dstFirst + (MirrorX ? w - 1 : 0);
+    const std::ptrdiff_t dStep = kStep * b.dstStride;
+    int sy = firstRow + rowStep * kFirst;
+    for (int j = 0; j < count; ++j, d += dStep, sy += rowStep * kStep) {
+        const std::uint32_t r0 = rowStart[sy], r1 = rowStart[sy + 1];
+        if (r0 == r1) continue;
+        const std::uint16_t* run = runs + 2 * std::size_t{r0};
+        const int n = static_cast<int>(r1 - r0);
+        if (n > MaxRuns) {
+            const int from = run[0], to = run[2 * n - 1];
+            const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(sy) * b.srcStride;
+            if (MirrorX)
+                Spans::template Write<true>(d - (to - 1), b.mask + row + to - 1, b.image + row + to - 1, to - from);
+            else
+                Spans::template Write<false>(d + from, b.mask + row + from, b.image + row + from, to - from);
+            continue;
+        }
+        const P* packed = pixels + rowPixels[sy];
+        for (int r = 0; r < n; ++r) {
+            const int begin = run[2 * r], length = run[2 * r + 1] - begin;
+            copyRun(MirrorX ? d - (begin + length - 1) : d + begin, packed, length);
+            packed += length;
         }
     }
 }
