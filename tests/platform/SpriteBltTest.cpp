@@ -194,6 +194,45 @@ TEST_P(SpriteBltTest, UnscaledRunsOfEveryLength) {
     }
 }
 
+TEST_P(SpriteBltTest, LongRunsWithRowsOfManyRunsBetween) {
+    // Even rows: one run of about the row's width; odd rows: 3 to 6 runs of 1
+    // to 9 pixels, so that the runs are long on the mean (the walks of wide
+    // moves take the sprite) and the rows of many runs have spans of many
+    // lengths. Each geometry is drawn at 17 places across, so that the runs
+    // and spans begin at every place in a 64-byte line.
+    constexpr int w = 150, h = 64;
+    TBitmap mask(w, h, GetParam()), image = Noise(w, h, GetParam(), 41);
+    for (int y = 0; y < h; ++y) {
+        std::vector<bool> opaque(w, false);
+        if (y % 2 == 0) {
+            for (int x = y % 7; x < w - y % 5; ++x) opaque[static_cast<std::size_t>(x)] = true;
+        } else {
+            for (int r = 0, x = y % 13; r < 3 + y % 4; ++r, x += 1 + (y * 7 + r) % 9 + 1 + (y + r) % 3 * 4)
+                for (int i = x; i < x + 1 + (y * 7 + r) % 9 && i < w; ++i) opaque[static_cast<std::size_t>(i)] = true;
+        }
+        for (int x = 0; x < w; ++x) {
+            mask.SetRawPixelChecked(x, y, opaque[static_cast<std::size_t>(x)] ? 0 : AllBits(GetParam()));
+            if (!opaque[static_cast<std::size_t>(x)]) image.SetRawPixelChecked(x, y, 0);
+        }
+    }
+    ASSERT_TRUE(IndexSpriteRuns(mask, image));
+    const Geometry geometries[] = {
+        {"inside", 3, 5, w, h},          {"mirrored x", 3 + w, 5, -w, h},
+        {"mirrored y", 3, 5 + h, w, -h}, {"mirrored both", 3 + w, 5 + h, -w, -h},
+        {"clipped left", -9, 5, w, h},   {"mirrored x, clipped right", 3 + w + 40, 5, -w, h},
+        {"clipped top", 3, -20, w, h},
+    };
+    for (const Geometry& g : geometries) {
+        for (int shift = 0; shift <= 16; ++shift) {
+            SCOPED_TRACE(std::string(g.name) + ", " + std::to_string(shift) + " pixels further right");
+            TBitmap dst = Noise(200, 80, GetParam(), 42), want(dst);
+            EXPECT_EQ(SpriteBlt(dst, g.dx + shift, g.dy, g.dw, g.dh, mask, image),
+                      Reference(want, g.dx + shift, g.dy, g.dw, g.dh, mask, image));
+            ASSERT_EQ(PixelsOf(dst), PixelsOf(want));
+        }
+    }
+}
+
 TEST_P(SpriteBltTest, WideScaledRowsAcrossColumnChunks) {
     // Enlarged, and reduced to under a quarter (the walk of strong reductions);
     // the tall one is too large to stay in the caches, so its walk fetches

@@ -45,7 +45,8 @@ ZYN_ALWAYS_INLINE __m512i Load16Reversed(const u32* p, int a, int b) {
     const __m512i reverse = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     // Lane i of the result is lane 15 - i of the load. (The zero-masking
     // permute also spares GCC 12 a false warning about the plain one.)
-    return _mm512_maskz_permutexvar_epi32(Lanes(a, b), reverse, _mm512_maskz_loadu_epi32(Lanes(16 - b, 16 - a), p - 15));
+    return _mm512_maskz_permutexvar_epi32(Lanes(a, b), reverse,
+                                          _mm512_maskz_loadu_epi32(Lanes(16 - b, 16 - a), p - 15));
 }
 
 // A run copied from the packed stream: a run of 16 pixels or more in moves
@@ -88,6 +89,15 @@ struct MaskedSpans {
     }
 };
 
+// Whether the index's runs are shorter than n pixels on the mean.
+bool MeanRunUnder(const TSpriteRuns& r, std::size_t n) {
+    const std::size_t pixels = r.pixels.size() / sizeof(u32) - 2 * TSpriteRuns::kStreamPadding;
+    return pixels < n * (r.runs.size() / 2);
+}
+
+// Sprites whose runs are this long on the mean take the masked copies.
+constexpr std::size_t kLongRun = 16;
+
 // A row of more runs than this is written over its span in tiles.
 constexpr int kMaxRunsCopiedMasked = 2;
 
@@ -95,6 +105,12 @@ constexpr int kMaxRunsCopiedMasked = 2;
 
 void SpriteRowsAvx512(const SpriteBox<std::uint32_t>& b) {
     if (b.x.srcAbs != b.x.dstAbs) {
+        SpriteRowsAvx2(b);
+        return;
+    }
+    // Masked stores pay off for long runs; a sprite of short runs is faster
+    // with the AVX2 walk's overlapping moves and combined spans.
+    if (b.runs != nullptr && MeanRunUnder(*b.runs, kLongRun)) {
         SpriteRowsAvx2(b);
         return;
     }
