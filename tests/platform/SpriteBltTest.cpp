@@ -196,10 +196,10 @@ TEST_P(SpriteBltTest, UnscaledRunsOfEveryLength) {
 
 TEST_P(SpriteBltTest, LongRunsWithRowsOfManyRunsBetween) {
     // Even rows: one run of about the row's width; odd rows: 3 to 6 runs of 1
-    // to 9 pixels, so that the runs are long on the mean (the walks of wide
-    // moves take the sprite) and the rows of many runs have spans of many
-    // lengths. Each geometry is drawn at 17 places across, so that the runs
-    // and spans begin at every place in a 64-byte line.
+    // to 9 pixels, so that the runs are long on the mean (the walks with
+    // 16-pixel moves and masked stores take the sprite) and runs of every
+    // short length come between long ones. Each geometry is drawn at 17
+    // places across, so that the runs begin at every place in a 64-byte line.
     constexpr int w = 150, h = 64;
     TBitmap mask(w, h, GetParam()), image = Noise(w, h, GetParam(), 41);
     for (int y = 0; y < h; ++y) {

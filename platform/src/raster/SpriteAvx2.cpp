@@ -181,9 +181,8 @@ struct CopyUnaligned {
 };
 
 // ---------------------------------------------------------------------------
-// Unscaled indexed sprites whose rows are not clipped left or right
-// (UnscaledWholeRows): runs copied from the packed pixels, a row of more runs
-// combined over its opaque span.
+// Combining a span of mask and image (rows of many runs), forwards or read
+// backwards.
 
 // The 8 pixels p[-7] .. p[0] in the order p[0], p[-1], .., p[-7].
 ZYN_ALWAYS_INLINE __m256i Load8Reversed(const u32* p) {
@@ -218,14 +217,11 @@ ZYN_ALWAYS_INLINE void BlendSpan(u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT m,
     }
 }
 
-// The span of a row of many runs, combined as BlendSpan does.
-struct BlendSpans {
-    template <bool Reversed>
-    ZYN_ALWAYS_INLINE static void Write(u32* ZYN_RESTRICT d, const u32* ZYN_RESTRICT m, const u32* ZYN_RESTRICT s,
-                                        int n) {
-        BlendSpan<Reversed>(d, m, s, n);
-    }
-};
+// The run list as a function of its own (see ZYN_NOINLINE).
+template <bool MirrorX>
+ZYN_NOINLINE void RunList(const SpriteBox<u32>& b) {
+    UnscaledRunList<MirrorX>(b, CopyUnaligned{});
+}
 
 }  // namespace
 
@@ -233,9 +229,9 @@ void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b) {
     if (b.x.srcAbs == b.x.dstAbs) {
         if (b.runs != nullptr && b.x.count == b.srcWidth && b.y.srcAbs == b.y.dstAbs) {
             if (b.x.mirror)
-                UnscaledWholeRows<true, kMaxRunsCopied>(b, CopyUnaligned{}, BlendSpans{});
+                RunList<true>(b);
             else
-                UnscaledWholeRows<false, kMaxRunsCopied>(b, CopyUnaligned{}, BlendSpans{});
+                RunList<false>(b);
             return;
         }
         SpriteUnscaled(b, CopyUnaligned{});

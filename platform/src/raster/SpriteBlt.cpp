@@ -171,6 +171,8 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
                 while (x < w && mask.RawPixelUnchecked(x, y) == 0) ++x;
                 index->runs.push_back(static_cast<std::uint16_t>(begin));
                 index->runs.push_back(static_cast<std::uint16_t>(x));
+                index->entries.push_back({static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(begin),
+                                          static_cast<std::uint16_t>(x - begin)});
                 continue;
             }
             // Only white beside black, and nothing of the image under white.

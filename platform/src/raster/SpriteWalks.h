@@ -180,53 +180,33 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
     }
 }
 
-// Unscaled indexed sprites whose rows are not clipped left or right: a walk
-// with as little per-row and per-run work as it can, since a small sprite's
-// rows hold only a few pixels each. A row of up to MaxRuns runs copies them
-// from the packed pixels (copyRun(d, packed, n)); any other row is written
-// over its opaque span by Spans::template Write<Reversed>(d, m, s, n), which
-// reads m and s backwards from m[0] and s[0] when Reversed. Both directions of
-// mirroring have their own loops.
-template <bool MirrorX, int MaxRuns, class P, class Copy, class Spans>
-ZYN_ALWAYS_INLINE void UnscaledWholeRows(const SpriteBox<P>& b, const Copy& copyRun, const Spans&) {
+// Unscaled indexed sprites whose rows are not clipped left or right, as one
+// list of runs: every run of the rows drawn, in the index's order, copied
+// from the packed pixels (a row mirrored left to right from the reversed
+// stream), with no work per row: a small sprite's rows hold only a few pixels
+// each. Rows mirrored top to bottom are drawn from the bottom, so that the
+// source is read in rising addresses.
+template <bool MirrorX, class P, class Copy>
+ZYN_ALWAYS_INLINE void UnscaledRunList(const SpriteBox<P>& b, const Copy& copyRun) {
     const TSpriteRuns& index = *b.runs;
-    const int w = b.srcWidth;
-    const std::uint32_t* rowStart = index.rowStart.data();
-    const std::uint16_t* runs = index.runs.data();
-    // Mirrored rows copy each run's pixels from the reversed stream.
-    const P* pixels = reinterpret_cast<const P*>(MirrorX ? index.reversedPixels.data() : index.pixels.data());
-    const std::uint32_t* rowPixels = index.rowPixels.data();
-    // Rows mirrored top to bottom are walked from the bottom, so that the
-    // source is read in rising addresses.
     const int count = b.y.count;
-    const int firstRow = SourceOf(b.y, 0);
-    const int rowStep = b.y.mirror ? -1 : 1;
-    const int kFirst = b.y.mirror ? count - 1 : 0;
-    const int kStep = b.y.mirror ? -1 : 1;
-    // Destination of source column 0 (of column w - 1 when mirrored).
-    P* d = b.dst + (b.y.dstFirst + kFirst) * b.dstStride + b.x.dstFirst + (MirrorX ? w - 1 : 0);
-    const std::ptrdiff_t dStep = kStep * b.dstStride;
-    int sy = firstRow + rowStep * kFirst;
-    for (int j = 0; j < count; ++j, d += dStep, sy += rowStep * kStep) {
-        const std::uint32_t r0 = rowStart[sy], r1 = rowStart[sy + 1];
-        if (r0 == r1) continue;
-        const std::uint16_t* run = runs + 2 * std::size_t{r0};
-        const int n = static_cast<int>(r1 - r0);
-        if (n > MaxRuns) {
-            const int from = run[0], to = run[2 * n - 1];
-            const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(sy) * b.srcStride;
-            if (MirrorX)
-                Spans::template Write<true>(d - (to - 1), b.mask + row + to - 1, b.image + row + to - 1, to - from);
-            else
-                Spans::template Write<false>(d + from, b.mask + row + from, b.image + row + from, to - from);
-            continue;
-        }
-        const P* packed = pixels + rowPixels[sy];
-        for (int r = 0; r < n; ++r) {
-            const int begin = run[2 * r], length = run[2 * r + 1] - begin;
-            copyRun(MirrorX ? d - (begin + length - 1) : d + begin, packed, length);
-            packed += length;
-        }
+    // The source rows top .. top + count - 1.
+    const int top = b.y.mirror ? SourceOf(b.y, 0) - (count - 1) : SourceOf(b.y, 0);
+    const TRunEntry* run = index.entries.data() + index.rowStart[static_cast<std::size_t>(top)];
+    const TRunEntry* const end = index.entries.data() + index.rowStart[static_cast<std::size_t>(top + count)];
+    const P* packed = reinterpret_cast<const P*>(MirrorX ? index.reversedPixels.data() : index.pixels.data()) +
+                      index.rowPixels[static_cast<std::size_t>(top)];
+    // Destination of source row 0's column 0 (of column w - 1 when mirrored),
+    // as if it were drawn.
+    const int kTop = b.y.mirror ? count - 1 : 0;
+    const std::ptrdiff_t step = b.y.mirror ? -b.dstStride : b.dstStride;
+    P* const d0 =
+        b.dst + (b.y.dstFirst + kTop) * b.dstStride - top * step + b.x.dstFirst + (MirrorX ? b.srcWidth - 1 : 0);
+    for (; run != end; ++run) {
+        const TRunEntry r = *run;
+        P* const d = d0 + static_cast<std::ptrdiff_t>(r.row) * step;
+        copyRun(MirrorX ? d - (r.begin + r.length - 1) : d + r.begin, packed, r.length);
+        packed += r.length;
     }
 }
 
