@@ -20,8 +20,15 @@ namespace zynbench {
 TOrbix3::TOrbix3() {
     host.RecordRepaints = false;
     start_ = host.Now();
-    app.CreateForm(Untdemo3::Form1);
-    host.Idle();
+    {
+        // The stage's buffers (400 by 400) at the surfaces' alignment, as the
+        // frame floors' buffers are.
+        const TPlacedAllocations placed(std::size_t{400} * 400 * 4);
+        app.CreateForm(Untdemo3::Form1);
+        host.Idle();
+    }
+    CheckPlaced(*Stage().BgrWorkBitmap, "the stage's work buffer");
+    CheckPlaced(*Stage().BgrBackBitmap, "the stage's background");
 }
 
 TOrbix3::~TOrbix3() {
@@ -82,57 +89,66 @@ __attribute__((target("avx2"))) void StoreAvx2(std::byte* dst, std::uint32_t pix
     for (; i < bytes; i += 4) std::memcpy(dst + i, &pixel, 4);
 }
 
-__attribute__((target("avx2"))) void CopyRunsAvx2(std::uint32_t* dst, const std::uint32_t* src,
-                                                  std::span<const TRun> runs) {
-    for (const TRun& r : runs) {
-        const std::uint32_t* s = src + r.src;
-        std::uint32_t* d = dst + r.dst;
-        const std::size_t n = r.len;
-        if (n >= 8) {
-            std::size_t i = 0;
-            for (; i + 32 <= n; i += 32) {
-                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
-                const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
-                const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 24));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), a);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), b);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 16), c);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 24), e);
-            }
-            for (; i + 8 <= n; i += 8)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
-            if (i < n)  // an overlapping last move
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8)));
-        } else if (n >= 4) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), b);
-        } else if (n >= 2) {
-            std::uint64_t a, b;
-            std::memcpy(&a, s, 8);
-            std::memcpy(&b, s + n - 2, 8);
-            std::memcpy(d, &a, 8);
-            std::memcpy(d + n - 2, &b, 8);
-        } else if (n == 1) {
-            *d = *s;
+// One run: 32-byte moves with an overlapping last move; below 8 pixels two
+// overlapping moves of 16, 8 or 4 bytes.
+__attribute__((target("avx2"), always_inline)) inline void CopyRunAvx2(std::uint32_t* d, const std::uint32_t* s,
+                                                                       std::size_t n) {
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 32 <= n; i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
+            const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 24));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), a);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), b);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 16), c);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 24), e);
         }
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        if (i < n)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8)));
+    } else if (n >= 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), b);
+    } else if (n >= 2) {
+        std::uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 2, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 2, &b, 8);
+    } else if (n == 1) {
+        *d = *s;
     }
 }
 
+__attribute__((target("avx2"))) void CopyRunsAvx2(std::uint32_t* dst, const std::uint32_t* src,
+                                                  std::span<const TRun> runs) {
+    for (const TRun& r : runs) CopyRunAvx2(dst + r.dst, src + r.src, r.len);
+}
+
+// Short runs move as in CopyRunsAvx2; longer ones in 64-byte moves with an
+// overlapping last move, or, with `masked`, every run in 64-byte moves with a
+// masked last move.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void CopyRunsAvx512(std::uint32_t* dst, const std::uint32_t* src,
-                                                                         std::span<const TRun> runs) {
+                                                                         std::span<const TRun> runs, bool masked) {
     for (const TRun& r : runs) {
         const std::uint32_t* s = src + r.src;
         std::uint32_t* d = dst + r.dst;
         const std::size_t n = r.len;
+        if (!masked && n < 16) {
+            CopyRunAvx2(d, s, n);
+            continue;
+        }
         std::size_t i = 0;
         for (; i + 16 <= n; i += 16) _mm512_storeu_si512(d + i, _mm512_loadu_si512(s + i));
         if (i == n) continue;
-        if (n >= 16) {  // an overlapping last move
+        if (n >= 16) {
             _mm512_storeu_si512(d + n - 16, _mm512_loadu_si512(s + n - 16));
         } else {
             const auto k = static_cast<__mmask16>((1u << n) - 1);
@@ -158,7 +174,8 @@ bool Runs(TRunCopy how) {
     switch (how) {
         case TRunCopy::Memcpy: return true;
         case TRunCopy::Avx2: return FloorsUseAvx2();
-        case TRunCopy::Avx512: return FloorsCanUseAvx512();
+        case TRunCopy::Avx512:
+        case TRunCopy::Avx512Masked: return FloorsCanUseAvx512();
     }
     return false;
 }
@@ -168,6 +185,7 @@ const char* NameOf(TRunCopy how) {
         case TRunCopy::Memcpy: return "memcpy";
         case TRunCopy::Avx2: return "avx2";
         case TRunCopy::Avx512: return "avx512";
+        case TRunCopy::Avx512Masked: return "avx512_masked";
     }
     return "";
 }
@@ -175,7 +193,8 @@ const char* NameOf(TRunCopy how) {
 void CopyRuns(TRunCopy how, std::uint32_t* dst, const std::uint32_t* src, std::span<const TRun> runs) {
 #if defined(__x86_64__)
     if (how == TRunCopy::Avx2) return CopyRunsAvx2(dst, src, runs);
-    if (how == TRunCopy::Avx512) return CopyRunsAvx512(dst, src, runs);
+    if (how == TRunCopy::Avx512 || how == TRunCopy::Avx512Masked)
+        return CopyRunsAvx512(dst, src, runs, how == TRunCopy::Avx512Masked);
 #endif
     for (const TRun& r : runs) std::memcpy(dst + r.dst, src + r.src, std::size_t{r.len} * 4);
 }

@@ -21,8 +21,8 @@ namespace zynbench {
 /// Heap allocations through operator new since the program started.
 [[nodiscard]] std::uint64_t AllocationCount();
 
-/// ORBIX3 on the headless host, its first idle pass run (buffers built,
-/// sprites collected). Repaint areas are not recorded, so that a long run
+/// ORBIX3 on the headless host, its first idle pass run (buffers built at
+/// the surfaces' alignment, checked; sprites collected). Repaint areas are not recorded, so that a long run
 /// keeps its memory. One at a time: the program's form is a global.
 class TOrbix3 {
 public:
@@ -125,8 +125,11 @@ void AppendSpriteRuns(std::vector<TRun>& runs, const desk::TBitmap& mask, const 
 
 /// How a layout's runs are copied: memcpy per run; AVX2 32-byte moves with an
 /// overlapping last move (two overlapping moves of 16, 8 or 4 bytes below 8
-/// pixels); AVX-512 64-byte moves with a masked last move.
-enum class TRunCopy { Memcpy, Avx2, Avx512 };
+/// pixels); the same below 16 pixels and AVX-512 64-byte moves with an
+/// overlapping last move above; AVX-512 64-byte moves with a masked last move.
+enum class TRunCopy { Memcpy, Avx2, Avx512, Avx512Masked };
+/// Every run copy, in the order of the benchmarks.
+inline constexpr TRunCopy kRunCopies[] = {TRunCopy::Memcpy, TRunCopy::Avx2, TRunCopy::Avx512, TRunCopy::Avx512Masked};
 /// Whether this processor runs the copy.
 [[nodiscard]] bool Runs(TRunCopy how);
 [[nodiscard]] const char* NameOf(TRunCopy how);

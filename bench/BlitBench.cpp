@@ -439,7 +439,8 @@ void RunPeer(benchmark::State& state, const TBlitCase& c, const TPeerFactory& ma
 }
 
 /// The walks a blit uses when none is asked for: the best the CPU runs (or
-/// those ZYN_RASTER_ISA names), as a program gets them.
+/// those ZYN_RASTER_ISA names), as a program gets them. Taken once, before
+/// the first benchmark runs.
 const std::string& DefaultWalks() {
     static const std::string name = desk::SpriteWalks();
     return name;
@@ -730,6 +731,8 @@ void RunStoreFloor(benchmark::State& state, const TBlitCase& c) {
 }  // namespace
 
 void RegisterBlitBenchmarks() {
+    // The default walks are taken before any benchmark switches them.
+    (void)DefaultWalks();
     for (const TBlitCase& c : kCases) {
         const std::string base = std::string("blit/") + c.name + "/";
         const bool mirrored = c.mirrorX || c.mirrorY;
@@ -738,7 +741,7 @@ void RegisterBlitBenchmarks() {
         for (const std::string& walks : desk::SpriteWalksAvailable())
             benchmark::RegisterBenchmark((base + "kit_" + walks).c_str(),
                                          [&c, walks](benchmark::State& s) { RunKit(s, c, walks); });
-        for (const TRunCopy how : {TRunCopy::Memcpy, TRunCopy::Avx2, TRunCopy::Avx512})
+        for (const TRunCopy how : kRunCopies)
             if (Runs(how))
                 benchmark::RegisterBenchmark((base + "layout_floor_" + NameOf(how)).c_str(),
                                              [&c, how](benchmark::State& s) { RunLayoutFloor(s, c, how); });

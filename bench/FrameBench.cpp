@@ -2,11 +2,11 @@
 // Copyright (c) 2026-2027 The Zyn sprite kit authors
 // Frames on the headless host: ORBIX3 at three moments of its scene, the same
 // frames recomposited over the whole stage, the floor of the bytes a frame
-// must touch (a memcpy of the rectangles it erases and presents, a packed copy
-// of the pixels it blits), an average over one orbit (also of its erase and
-// present copies alone, and of their floor), and frame cost against the number
-// of colliding sprites. Every frame benchmark counts the heap
-// allocations of its frames.
+// must touch (a memcpy of the rectangles it erases and presents, and for each
+// blit the layout floor of the runs it writes), an average over one orbit
+// (with the floor for each run copy, and of its erase and present copies
+// alone, and of their floor), and frame cost against the number of colliding
+// sprites. Every frame benchmark counts the heap allocations of its frames.
 #include "BenchSupport.h"
 #include "orbix3_pictures.h"
 
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,11 @@ constexpr double kDay = desk::kSecondsPerDay;
 
 /// The rectangles a frame copies: restored in the work buffer (erase), drawn
 /// into it (blit) and copied to the visible picture (present), clipped to
-/// the stage; and, per blit, the pixels it writes (those where the mask is
-/// black).
+/// the stage; and the runs its blits write (where the sampled mask is black),
+/// their sources packed one blit after the other.
 struct TFrameAreas {
     std::vector<TRect> erase, blit, present;
-    std::vector<long long> blitOpaque;
+    std::vector<TRun> blitRuns;
     /// What the stage was handed, unclipped: the rectangles its sprites
     /// erased and the pairs they presented.
     std::vector<TRect> erased;
@@ -52,11 +53,7 @@ struct TFrameAreas {
             for (const TRect& r : *list) n += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
         return n;
     }
-    [[nodiscard]] long long OpaquePixels() const {
-        long long n = 0;
-        for (const long long v : blitOpaque) n += v;
-        return n;
-    }
+    [[nodiscard]] long long OpaquePixels() const { return RunPixels(blitRuns); }
 };
 
 TRect Clipped(const TRect& r, int w, int h) {
@@ -69,21 +66,6 @@ TRect Clipped(const TRect& r, int w, int h) {
 void Add(std::vector<TRect>& list, const TRect& r, int w, int h) {
     const TRect c = Clipped(r, w, h);
     if (!desk::IsRectEmpty(c)) list.push_back(c);
-}
-
-/// Destination pixels inside a w by h stage that a blit of `mask` to `r`
-/// (reversed along a mirrored axis) writes: those sampling a black pixel.
-long long OpaqueInside(const desk::TBitmap& mask, const TRect& r, int w, int h) {
-    const int dw = std::abs(r.right - r.left), dh = std::abs(r.bottom - r.top);
-    const int left = std::min(r.left, r.right), top = std::min(r.top, r.bottom);
-    const bool mirrorX = r.right < r.left, mirrorY = r.bottom < r.top;
-    long long n = 0;
-    for (int j = std::max(0, -top); j < dh && top + j < h; ++j) {
-        const int row = KitSample(j, mask.Height(), dh, mirrorY);
-        for (int i = std::max(0, -left); i < dw && left + i < w; ++i)
-            if ((mask.RawPixelUnchecked(KitSample(i, mask.Width(), dw, mirrorX), row) & 0xFFFFFFu) == 0) ++n;
-    }
-    return n;
 }
 
 /// Runs one frame through the host and notes what it touched.
@@ -101,7 +83,8 @@ TFrameAreas ObservedFrame(desk::THeadlessHost& host, zyn::TZynSpriteBgr& stage) 
         if (!s) continue;
         if (s->SprDrawn) {
             Add(a.blit, s->SprDrawRect, w, h);
-            a.blitOpaque.push_back(OpaqueInside(*s->SprMask, s->SprDrawRect, w, h));
+            AppendSpriteRuns(a.blitRuns, *s->SprMask, s->SprDrawRect, w, h,
+                             static_cast<std::uint32_t>(a.OpaquePixels()));
         }
         const desk::TSprRectPair p = s->GetRects();
         a.presented.push_back(p);
@@ -117,22 +100,24 @@ TFrameAreas ObservedFrame(desk::THeadlessHost& host, zyn::TZynSpriteBgr& stage) 
     return a;
 }
 
-/// The physical floor of a frame's copies, between buffers of the stage's
-/// size at the floors' fixed alignment: a memcpy of every row of every
-/// rectangle erased and presented, and for each blit a packed copy of the
-/// pixels it writes.
+/// The floor of a frame's copies, between buffers of the stage's size at the
+/// surfaces' alignment: a memcpy of every row of every rectangle erased and
+/// presented, and the runs of its blits copied from a packed source.
 class TFloor {
 public:
-    explicit TFloor(int w, int h)
+    TFloor(int w, int h, long long packed, TRunCopy how)
         : stride_(static_cast<std::size_t>(w) * 4),
-          from_(stride_ * static_cast<std::size_t>(h), TFloorBuffer::TRole::Source),
-          to_(stride_ * static_cast<std::size_t>(h), TFloorBuffer::TRole::Target) {
+          how_(how),
+          from_(stride_ * static_cast<std::size_t>(h), TFloorBuffer::TRole::Target),
+          to_(stride_ * static_cast<std::size_t>(h), TFloorBuffer::TRole::Target),
+          packed_(static_cast<std::size_t>(packed) * 4 + 64, TFloorBuffer::TRole::Source) {
         const desk::TBitmap noise = Noise(w, h, 1);
         std::memcpy(from_.Data(), noise.Bits(), from_.Size());
+        for (std::size_t i = 0; i + 4 <= packed_.Size(); i += 4) std::memcpy(packed_.Data() + i, &i, 4);
     }
     void Copy(const TFrameAreas& a) {
         Copy(a.erase);
-        for (const long long n : a.blitOpaque) PackedCopy(to_.Data(), from_.Data(), static_cast<std::size_t>(n) * 4);
+        CopyRuns(how_, to_.As<std::uint32_t>(), packed_.As<const std::uint32_t>(), a.blitRuns);
         Copy(a.present);
     }
     /// The rectangles alone, without the blits.
@@ -152,8 +137,24 @@ private:
         }
     }
     std::size_t stride_;
-    TFloorBuffer from_, to_;
+    TRunCopy how_;
+    TFloorBuffer from_, to_, packed_;
 };
+
+/// The most pixels any of the frames blits.
+long long MostBlitted(std::span<const TFrameAreas> frames) {
+    long long most = 0;
+    for (const TFrameAreas& f : frames) most = std::max(most, f.OpaquePixels());
+    return most;
+}
+
+/// The run copy of the moments' floors: the widest this processor has.
+TRunCopy WidestRunCopy() {
+    TRunCopy widest = TRunCopy::Memcpy;
+    for (const TRunCopy how : {TRunCopy::Avx2, TRunCopy::Avx512})
+        if (Runs(how)) widest = how;
+    return widest;
+}
 
 /// The same frame without the incremental bookkeeping: the whole stage
 /// restored, the collision pass, every sprite advanced and drawn, the whole
@@ -251,7 +252,7 @@ void RunMoment(benchmark::State& state, TMoment m, bool recomposite) {
 
 void RunMomentFloor(benchmark::State& state, TMoment m) {
     const auto areas = AreasAt(m);
-    TFloor floor(400, 400);
+    TFloor floor(400, 400, MostBlitted(areas), WidestRunCopy());
     std::size_t k = 0;
     for (auto _ : state) {
         floor.Copy(areas[k]);
@@ -295,22 +296,25 @@ void RunOrbit(benchmark::State& state, bool recomposite) {
         static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kOrbitFrames);
 }
 
-/// The frames of one orbit, as observed.
-std::vector<TFrameAreas> OrbitFrames() {
-    std::vector<TFrameAreas> frames;
-    TOrbix3 scene;
-    for (int i = 0; i < kOrbitFrames; ++i) {
-        scene.host.AdvanceSeconds(kOrbitStep);
-        frames.push_back(ObservedFrame(scene.host, scene.Stage()));
-    }
+/// The frames of one orbit, as observed (once per process).
+const std::vector<TFrameAreas>& OrbitFrames() {
+    static const std::vector<TFrameAreas> frames = [] {
+        std::vector<TFrameAreas> list;
+        TOrbix3 scene;
+        for (int i = 0; i < kOrbitFrames; ++i) {
+            scene.host.AdvanceSeconds(kOrbitStep);
+            list.push_back(ObservedFrame(scene.host, scene.Stage()));
+        }
+        return list;
+    }();
     return frames;
 }
 
-/// The floor averaged over the same orbit; with `rectsOnly`, the floor of its
-/// erase and present copies alone.
-void RunOrbitFloor(benchmark::State& state, bool rectsOnly) {
-    const std::vector<TFrameAreas> frames = OrbitFrames();
-    TFloor floor(400, 400);
+/// The floor averaged over the same orbit, its runs copied `how`; with
+/// `rectsOnly`, the floor of its erase and present copies alone.
+void RunOrbitFloor(benchmark::State& state, bool rectsOnly, TRunCopy how) {
+    const std::vector<TFrameAreas>& frames = OrbitFrames();
+    TFloor floor(400, 400, MostBlitted(frames), how);
     long long pixels = 0, opaque = 0, erased = 0, presented = 0;
     const auto area = [](const std::vector<TRect>& list) {
         long long n = 0;
@@ -343,7 +347,7 @@ void RunOrbitFloor(benchmark::State& state, bool rectsOnly) {
 /// blits, the motion and the collision pass: the stage's EraseRect and
 /// PresentRects handed the rectangles the frames handed them.
 void RunOrbitCopies(benchmark::State& state) {
-    const std::vector<TFrameAreas> frames = OrbitFrames();
+    const std::vector<TFrameAreas>& frames = OrbitFrames();
     TOrbix3 scene;
     zyn::TZynSpriteBgr& stage = scene.Stage();
     const auto orbit = [&] {
@@ -460,12 +464,15 @@ void RegisterFrameBenchmarks() {
     benchmark::RegisterBenchmark("orbit/recomposite", [](benchmark::State& s) {
         RunOrbit(s, true);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("orbit/floor", [](benchmark::State& s) {
-        RunOrbitFloor(s, false);
-    })->Unit(benchmark::kMillisecond);
+    for (const TRunCopy how : kRunCopies)
+        if (Runs(how))
+            benchmark::RegisterBenchmark((std::string("orbit/floor_") + NameOf(how)).c_str(), [how](
+                                                                                                  benchmark::State& s) {
+                RunOrbitFloor(s, false, how);
+            })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orbit/copies", RunOrbitCopies)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orbit/copies_floor", [](benchmark::State& s) {
-        RunOrbitFloor(s, true);
+        RunOrbitFloor(s, true, TRunCopy::Memcpy);
     })->Unit(benchmark::kMillisecond);
 
     const std::vector<std::int64_t> counts = {1, 2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};

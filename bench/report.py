@@ -103,16 +103,18 @@ def verdict(ok):
 # Sections
 
 BLIT_CASES = [
-    ("64x64", "64 × 64 comet, unscaled", "packed_floor"),
-    ("240x180", "240 × 180 Earth, unscaled", "packed_floor"),
-    ("240x180_x1.9", "Earth scaled 1.9 (456 × 342)", "store_floor"),
-    ("240x180_x0.1", "Earth scaled 0.1 (24 × 18)", "store_floor"),
-    ("240x180_mirror_x", "Earth mirrored left–right", "packed_floor"),
-    ("240x180_mirror_y", "Earth mirrored top–bottom", "packed_floor"),
-    ("64x64_x2_mirror_xy", "Comet scaled 2 and mirrored both ways (128 × 128, as ORBIX3 starts)", "store_floor"),
+    ("64x64", "64 × 64 comet, unscaled"),
+    ("240x180", "240 × 180 Earth, unscaled"),
+    ("240x180_mirror_x", "Earth mirrored left–right"),
+    ("240x180_mirror_y", "Earth mirrored top–bottom"),
+    ("240x180_x1.9", "Earth scaled 1.9 (456 × 342)"),
+    ("240x180_x0.1", "Earth scaled 0.1 (24 × 18)"),
+    ("64x64_x2_mirror_xy", "Comet scaled 2 and mirrored both ways (128 × 128, as ORBIX3 starts)"),
 ]
 PEERS = ["pixman", "qpainter", "qpainter_mirrored_cached", "sdl2_colorkey", "sdl2_colorkey_rle"]
-FLOOR_NAMES = {"packed_floor": "packed floor", "store_floor": "store floor"}
+WALKS = ["avx512", "avx2", "portable"]  # widest first
+UNREACHABLE = {"packed_floor": "contiguous copy of the opaque pixels (unreachable)",
+               "store_floor": "contiguous store of the written pixels (unreachable)"}
 
 
 def ok_time(e):
@@ -129,33 +131,71 @@ def goal(gid, text, measured, ok, distance=None, why=None):
 
 def beyond(value, limit):
     """How far a time ratio that must stay at most `limit` is above it."""
-    return None if value is None else f"the kit needs {value / limit:.2f} × less time ({value:.2f} against ≤ {limit:g})"
+    return None if value is None else f"the kit needs {value / limit:.3f} × less time ({value:.3f} against ≤ {limit:g})"
 
 
 def short_of(value, want):
     """How far a speed ratio that must reach `want` falls short."""
-    return None if value is None else f"the kit needs {want / value:.2f} × less time ({value:.2f} against ≥ {want:g})"
+    return None if value is None else f"the kit needs {want / value:.3f} × less time ({value:.3f} against ≥ {want:g})"
 
 
 def speed_and_floor(faster, want, kf, limit):
-    """A goal of two parts: a speed ratio of at least `want` and a time ratio
-    to a floor of at most `limit`. Returns whether both hold and the distance."""
-    ok = faster is not None and faster >= want and kf is not None and kf <= limit
-    parts = [short_of(faster, want) if faster is not None and faster < want else None,
-             beyond(kf, limit) if kf is not None and kf > limit else None]
+    """A goal of two parts: a speed ratio of at least `want` (none when `want`
+    is None) and a time ratio to a floor of at most `limit`. Returns whether
+    both hold and the distance."""
+    speed_ok = want is None or (faster is not None and faster >= want)
+    ok = speed_ok and kf is not None and kf <= limit
+    parts = [beyond(kf, limit) if kf is not None and kf > limit else None,
+             short_of(faster, want) if want is not None and faster is not None and faster < want else None]
     return ok, "; ".join(d for d in parts if d)
 
 
-def blit_section(runs):
-    lines, times = [], {}
-    for case, title, floor_key in BLIT_CASES:
+def best_of(runs, prefix):
+    """The fastest of the runs whose names start with `prefix`: (name, ns)."""
+    found = [(name, ok_time(e)) for name, e in runs.items() if name.startswith(prefix)]
+    found = [(n, t) for n, t in found if t is not None]
+    return min(found, key=lambda f: f[1]) if found else (None, None)
+
+
+def walks_in(runs):
+    """The sets of sprite walks the run measured, widest first."""
+    return [w for w in WALKS if any(n.startswith("blit/") and n.endswith(f"/kit_{w}") for n in runs)]
+
+
+def judged_on(runs, flags):
+    """The walks the goals are judged on (the kit's default) and a sentence
+    saying why, when AVX-512 is not among the walks measured."""
+    label = (runs.get("blit/64x64/kit") or {}).get("label", "")
+    m = re.search(r"; (\w+) walks", label)
+    walks = m.group(1) if m else "unknown"
+    note = ""
+    if "avx512" not in walks_in(runs):
+        if "avx512f" not in flags:
+            note = "This processor has no AVX-512: the goals are judged on the AVX2 walks."
+        else:
+            note = ("This processor has AVX-512 but this build has no AVX-512 sprite walks: the goals are judged "
+                    "on the AVX2 walks.")
+    return walks, note
+
+
+def blit_section(runs, flags):
+    lines, times, floors = [], {}, {}
+    walks = walks_in(runs)
+    for case, title in BLIT_CASES:
         get = lambda impl: runs.get(f"blit/{case}/{impl}")
-        kit, memcpy, floor = get("kit"), get("memcpy"), get(floor_key)
-        if not kit or not memcpy:
+        kit = get("kit")
+        if not kit:
             continue
-        kit_ns, memcpy_ns, floor_ns = ns(kit), ns(memcpy), ok_time(floor)
+        layout_name, layout = best_of(runs, f"blit/{case}/layout_floor_")
+        tile_name, tile = best_of(runs, f"blit/{case}/tile_floor_")
+        floors[case] = {"layout": layout, "tile": tile, "layout_name": layout_name, "tile_name": tile_name}
+        kit_ns = ok_time(kit)
+        impls = (["kit"] + [f"kit_{w}" for w in walks] +
+                 sorted(n.split("/")[-1] for n in runs if n.startswith(f"blit/{case}/layout_floor_")) +
+                 sorted(n.split("/")[-1] for n in runs if n.startswith(f"blit/{case}/tile_floor_")) +
+                 ["memcpy", "packed_floor", "store_floor"] + PEERS)
         rows = []
-        for impl in ["kit", "memcpy", floor_key] + PEERS:
+        for impl in impls:
             e = get(impl)
             if not e:
                 continue
@@ -165,58 +205,72 @@ def blit_section(runs):
             t = ns(e)
             times[(case, impl)] = t
             label = e.get("label", "")
-            if impl == floor_key:
-                label = f"{e.get('opaque_px', 0):.0f} pixels"
+            if impl.startswith("layout_floor_"):
+                label = f"{e.get('runs', 0):.0f} runs, {e.get('written_px', 0):.0f} pixels: the kit's bytes"
+            elif impl.startswith("tile_floor_"):
+                label = f"{e.get('tiles', 0):.0f} tiles: the kit's bytes"
+            elif impl in UNREACHABLE:
+                label = UNREACHABLE[impl]
             elif impl == "memcpy":
-                label = f"{e.get('bytes', 0) / 4:.0f} pixels"
-            rows.append([impl, fmt_ns(t), fmt_ratio(t / memcpy_ns), fmt_ratio(ratio(t, floor_ns)),
-                         "" if impl == "kit" else fmt_ratio(t / kit_ns), label])
-        times[(case, "floor")] = floor_ns
+                label = f"{e.get('bytes', 0) / 4:.0f} pixels (the box's rows)"
+            best = " (best)" if f"blit/{case}/{impl}" in (layout_name, tile_name) else ""
+            rows.append([impl + best, fmt_ns(t), fmt_ratio(ratio(t, layout)), fmt_ratio(ratio(t, tile)),
+                         "" if impl.startswith("kit") else fmt_ratio(ratio(t, kit_ns)), label])
         lines.append(f"#### {title}\n")
-        lines.append(table(["implementation", "time per call", "× rectangle memcpy", f"× {FLOOR_NAMES[floor_key]}",
-                            "× kit (peer ÷ kit)", "pixel check"], rows))
+        lines.append(table(["implementation", "time per call", "× layout floor", "× tile floor",
+                            "× kit (÷ kit)", "check"], rows))
         if "mirror" in case:
             lines.append("\nSDL2's surface blits cannot mirror, so SDL2 has no row here.")
         lines.append("")
 
+    # The kit on each set of walks against its floor, side by side.
+    rows = []
+    for case, title in BLIT_CASES:
+        f = floors.get(case)
+        if not f:
+            continue
+        best = min(v for v in (f["layout"], f["tile"]) if v is not None) if f["layout"] else None
+        rows.append([title, fmt_ns(f["layout"]), fmt_ns(f["tile"])] +
+                    [fmt_ratio(ratio(times.get((case, f"kit_{w}")), best)) for w in walks])
+    walks_table = table(["case", "layout floor (best copy)", "tile floor (best write)"] +
+                        [f"kit_{w} ÷ best floor" for w in walks], rows)
+
     goals = []
     t = lambda case, impl: times.get((case, impl))
-    k, rle, fl = t("64x64", "kit"), t("64x64", "sdl2_colorkey_rle"), t("64x64", "floor")
-    if k:
-        faster, kf = ratio(rle, k), ratio(k, fl)
-        ok, dist = speed_and_floor(faster, 1.4, kf, 1.5)
-        goals.append(goal("unscaled-comet", "≥ 1.4× faster than SDL2's RLE colour key and ≤ 1.5× its packed floor",
-                          f"SDL2 RLE ÷ kit = {fmt_ratio(faster)}; kit ÷ packed floor = {fmt_ratio(kf)} "
-                          f"({fmt_ns(k)} against {fmt_ns(rle)} and {fmt_ns(fl)})", ok, dist))
-    k, rle, fl = t("240x180", "kit"), t("240x180", "sdl2_colorkey_rle"), t("240x180", "floor")
-    if k:
-        kf = ratio(k, fl)
-        goals.append(goal("unscaled-earth", "≤ 1.15× its packed floor (and so ahead of SDL2's RLE)",
-                          f"kit ÷ packed floor = {fmt_ratio(kf)}; SDL2 RLE ÷ kit = {fmt_ratio(ratio(rle, k))} "
-                          f"({fmt_ns(k)} against {fmt_ns(fl)} and {fmt_ns(rle)})",
-                          kf is not None and kf <= 1.15, beyond(kf, 1.15)))
-    k, fl = t("240x180_x1.9", "kit"), t("240x180_x1.9", "floor")
-    if k:
-        kf = ratio(k, fl)
-        goals.append(goal("scaled-1.9", "≤ 1.6× the store floor of its opaque destination pixels",
-                          f"kit ÷ store floor = {fmt_ratio(kf)} ({fmt_ns(k)} against {fmt_ns(fl)})",
-                          kf is not None and kf <= 1.6, beyond(kf, 1.6)))
-    k, qp = t("240x180_x0.1", "kit"), t("240x180_x0.1", "qpainter")
-    if k:
-        faster = ratio(qp, k)
-        goals.append(goal("scaled-0.1", "≥ 1.5× faster than QPainter",
-                          f"QPainter ÷ kit = {fmt_ratio(faster)} ({fmt_ns(k)} against {fmt_ns(qp)})",
-                          faster is not None and faster >= 1.5, short_of(faster, 1.5)))
-    for case, gid in (("240x180_mirror_x", "mirrored-x"), ("240x180_mirror_y", "mirrored-y")):
-        k, qp, fl = t(case, "kit"), t(case, "qpainter_mirrored_cached"), t(case, "floor")
-        if not k:
-            continue
-        faster, kf = ratio(qp, k), ratio(k, fl)
-        ok, dist = speed_and_floor(faster, 1.5, kf, 1.2)
-        goals.append(goal(gid, "≥ 1.5× faster than QPainter on a cached mirrored image, and ≤ 1.2× the packed floor",
-                          f"QPainter (cached mirrored image) ÷ kit = {fmt_ratio(faster)}; kit ÷ packed floor = "
-                          f"{fmt_ratio(kf)} ({fmt_ns(k)} against {fmt_ns(qp)} and {fmt_ns(fl)})", ok, dist))
-    return "\n".join(lines), goals
+
+    def per_walks(case, floor):
+        return ", ".join(f"{w} {fmt_ratio(ratio(t(case, f'kit_{w}'), floor))}" for w in walks)
+
+    def blit_goal(gid, case, text, limit, peer=None, want=None, with_tiles=False):
+        k, f = t(case, "kit"), floors.get(case)
+        if k is None or not f:
+            return
+        floor = min(v for v in (f["layout"], f["tile"]) if v is not None) if with_tiles else f["layout"]
+        kf = ratio(k, floor)
+        faster = ratio(t(case, peer), k) if peer else None
+        ok, dist = speed_and_floor(faster, want, kf, limit)
+        which = "the better of its layout and tile floors" if with_tiles else "layout floor"
+        measured = f"kit ÷ {which} = {fmt_ratio(kf)} ({fmt_ns(k)} against {fmt_ns(floor)}; per walks: " \
+                   f"{per_walks(case, floor)})"
+        if peer:
+            measured += f"; {PEER_TITLES[peer]} ÷ kit = {fmt_ratio(faster)} ({fmt_ns(t(case, peer))})"
+        goals.append(goal(gid, text, measured, ok, dist))
+
+    blit_goal("comet", "64x64", "≤ 1.3× the better of its layout and tile floors, and ≥ 3× faster than SDL2's "
+              "RLE colour key", 1.3, "sdl2_colorkey_rle", 3.0, with_tiles=True)
+    blit_goal("earth", "240x180", "≤ 1.07× its layout floor, and ≥ 1.2× faster than SDL2's RLE colour key", 1.07,
+              "sdl2_colorkey_rle", 1.2)
+    blit_goal("mirrored-x", "240x180_mirror_x", "≤ 1.07× the layout floor", 1.07)
+    blit_goal("mirrored-y", "240x180_mirror_y", "≤ 1.07× the layout floor", 1.07)
+    blit_goal("scaled-1.9", "240x180_x1.9", "≤ 1.5× the layout floor, and ≥ 10× faster than QPainter", 1.5,
+              "qpainter", 10.0)
+    blit_goal("scaled-0.1", "240x180_x0.1", "≤ 3× the layout floor, and ≥ 2.6× faster than QPainter", 3.0,
+              "qpainter", 2.6)
+    blit_goal("comet-x2-mirrored", "64x64_x2_mirror_xy", "≤ 2× the layout floor", 2.0)
+    return "\n".join(lines), walks_table, goals
+
+
+PEER_TITLES = {"sdl2_colorkey_rle": "SDL2 RLE", "qpainter": "QPainter"}
 
 
 MOMENTS = [("calm", "calm orbits (15 s after the start)"),
@@ -239,7 +293,9 @@ def frame_section(runs):
                   "allocations per frame"], rows)
 
     goals = []
-    orbit = {x: runs.get(f"orbit/{x}") for x in ("kit", "recomposite", "floor", "copies", "copies_floor")}
+    orbit = {x: runs.get(f"orbit/{x}") for x in ("kit", "recomposite", "copies", "copies_floor")}
+    floor_name, _ = best_of(runs, "orbit/floor_")
+    orbit["floor"] = runs.get(floor_name) if floor_name else None
     per = {x: (1e9 / e["items_per_second"] if e and e.get("items_per_second") else None) for x, e in orbit.items()}
     why = None
     if per["kit"]:
@@ -248,7 +304,9 @@ def frame_section(runs):
             ["kit (incremental)", fmt_ns(per["kit"]), "1.00"],
             ["whole stage recomposited and presented", fmt_ns(per["recomposite"]),
              fmt_ratio(ratio(per["recomposite"], per["kit"]))],
-            ["floor of the kit's bytes", fmt_ns(per["floor"]), fmt_ratio(ratio(per["floor"], per["kit"]))],
+            [f"the frame's floor (layout floors of its blits, run copy "
+             f"{floor_name.split('floor_')[-1] if floor_name else 'n/a'}; rows of the rectangles)",
+             fmt_ns(per["floor"]), fmt_ratio(ratio(per["floor"], per["kit"]))],
         ]
         if per["copies"] and per["copies_floor"]:
             rows += [
@@ -265,22 +323,22 @@ def frame_section(runs):
                      "that the orbit's frames handed them, without the blits, the motion and the collision pass; "
                      f"they take {fmt_ns(c)} of the frame ({fmt_ratio(ratio(c, per['copies_floor']))} × their floor). "
                      f"The rest of the frame, {fmt_ns(rest)}, is the blits with the sprites' motion, the collision "
-                     "pass and the bookkeeping, against a packed floor of the blits of "
+                     "pass and the bookkeeping, against the layout floors of the blits of "
                      f"{fmt_ns(blit_floor)} ({fmt_ratio(ratio(rest, blit_floor))} ×).")
             # With the copies as they are, what the rest may cost for each half of the goal: recompositing
             # shares the rest (it draws the same sprites), so R - rest is its own whole-stage work.
             for_saving = (per["recomposite"] - rest - 2.5 * c) / 1.5
-            for_floor = 1.4 * per["floor"] - c
+            for_floor = 1.35 * per["floor"] - c
             def at_most(v):
                 below = ", below that floor" if v < blit_floor else ""
-                return f"{fmt_ns(v)} or less ({fmt_ratio(ratio(v, blit_floor))} × the blits' packed floor{below})"
+                return f"{fmt_ns(v)} or less ({fmt_ratio(ratio(v, blit_floor))} × the blits' layout floors{below})"
 
             need = [f"recomposite ÷ kit ≥ 2.5 needs the rest at {at_most(for_saving)}" if for_saving > 0 else
                     "recomposite ÷ kit ≥ 2.5 cannot be reached at these copies, however cheap the rest",
-                    f"kit ÷ floor ≤ 1.4 needs it at {at_most(for_floor)}" if for_floor > 0 else
-                    "kit ÷ floor ≤ 1.4 cannot be reached at these copies"]
+                    f"kit ÷ floor ≤ 1.35 needs it at {at_most(for_floor)}" if for_floor > 0 else
+                    "kit ÷ floor ≤ 1.35 cannot be reached at these copies"]
             why = (f"In this run the copies take {fmt_ns(c)} ({fmt_ratio(ratio(c, per['copies_floor']))} × "
-                   f"their floor) and the rest of the frame {fmt_ns(rest)} against a packed floor of the blits of "
+                   f"their floor) and the rest of the frame {fmt_ns(rest)} against the layout floors of the blits of "
                    f"{fmt_ns(blit_floor)}; with the copies as they are, " + ", and ".join(need) + ".")
         f = orbit["floor"] or {}
         if f.get("touched_px"):
@@ -289,12 +347,12 @@ def frame_section(runs):
                      f"{f['touched_px'] - f.get('erase_px', 0) - f.get('present_px', 0):.0f} pixels, of which "
                      f"{f.get('blit_opaque_px', 0):.0f} are opaque and written.")
         saving, kf = ratio(per["recomposite"], per["kit"]), ratio(per["kit"], per["floor"])
-        ok, dist = speed_and_floor(saving, 2.5, kf, 1.4)
-        goals.append(goal("orbit", "≥ 2.5× cheaper than recompositing and presenting the whole stage, and ≤ 1.4× "
-                          "the floor of its bytes (packed floors for the blits, rectangles for erase and present)",
-                          f"recomposite ÷ kit = {fmt_ratio(saving)}; kit ÷ floor = {fmt_ratio(kf)} "
-                          f"({fmt_ns(per['kit'])} per frame against {fmt_ns(per['recomposite'])} and "
-                          f"{fmt_ns(per['floor'])})", ok, dist, why))
+        ok, dist = speed_and_floor(saving, 2.5, kf, 1.35)
+        goals.append(goal("orbit", "≤ 1.35× the frame's floor (layout floors for the blits, rectangles for erase "
+                          "and present), and ≥ 2.5× cheaper than recompositing and presenting the whole stage",
+                          f"kit ÷ floor = {fmt_ratio(kf)}; recomposite ÷ kit = {fmt_ratio(saving)} "
+                          f"({fmt_ns(per['kit'])} per frame against {fmt_ns(per['floor'])} and "
+                          f"{fmt_ns(per['recomposite'])})", ok, dist, why))
     return text, goals
 
 
@@ -493,10 +551,12 @@ def window_section(window):
     bare, orbix = med(("bare", ""), "idle_per_sec"), med(("orbix3", ""), "idle_per_sec")
     if bare and orbix:
         share = orbix / bare
-        goals.append(goal("window-default", "the specified continuous idle loop reaches ≥ 90 % of the pass rate of "
-                          "a bare Qt program that paints the same rectangles each pass, measured side by side",
-                          f"{100 * share:.1f} % ({orbix:,.0f} against {bare:,.0f} passes per second)",
-                          share >= 0.9, f"{100 * (0.9 - share):.1f} points of the bare rate"))
+        goals.append(goal("window-host", "the continuous loop reaches ≥ 95 % of the pass rate of the fair peer (a Qt "
+                          "program that paints the same rectangles and spends the same CPU time per pass as the "
+                          "headless frame of the same scene)",
+                          f"{100 * share:.1f} % of the bare Qt program's rate, the peer measured so far "
+                          f"({orbix:,.0f} against {bare:,.0f} passes per second)",
+                          share >= 0.95, f"{100 * (0.95 - share):.1f} points of the peer's rate"))
     key = ("orbix3", "display")
     if key in groups:
         own, xs = med(key, "cpu_percent"), med(key, "xserver_cpu_percent")
@@ -505,8 +565,8 @@ def window_section(window):
         at_refresh = passes is not None and refresh and abs(passes - refresh) <= 0.1 * refresh
         presented = passes is not None and paints is not None and paints >= 0.98 * passes
         ok = both is not None and both <= 5.0 and at_refresh and presented
-        goals.append(goal("window-paced", "≤ 5 % of a core for the program and the X server together under Xvfb "
-                          "while animating at the display's refresh, with every frame presented",
+        goals.append(goal("window-paced", "as round 2: ≤ 5 % of a core for program and X server at the display's "
+                          "refresh, every frame presented",
                           f"{num(own, '{:.1f}')} % + {num(xs, '{:.1f}')} % = {num(both, '{:.1f}')} % at "
                           f"{num(passes, '{:.1f}')} passes and {num(paints, '{:.1f}')} stage paints per second "
                           f"(refresh {num(refresh, '{:.0f}')} Hz)", ok,
@@ -540,8 +600,15 @@ def paragraph(text):
     return " ".join(line.strip() for line in text.strip().splitlines())
 
 
-GOAL_ORDER = ["unscaled-comet", "unscaled-earth", "scaled-1.9", "scaled-0.1", "mirrored-x", "mirrored-y", "orbit",
-              "window-default", "window-paced", "allocations"]
+GOAL_ORDER = ["comet", "earth", "mirrored-x", "mirrored-y", "scaled-1.9", "scaled-0.1", "comet-x2-mirrored", "orbit",
+              "window-host", "window-paced", "allocations"]
+
+
+GOAL_TEXTS = {
+    "window-host": "the continuous loop reaches ≥ 95 % of the pass rate of the fair peer",
+    "window-paced": "as round 2: ≤ 5 % of a core for program and X server at the display's refresh, every frame "
+                    "presented",
+}
 
 
 def goals_table(goals):
@@ -549,8 +616,9 @@ def goals_table(goals):
     rows = []
     for gid in GOAL_ORDER:
         g = by_id.get(gid)
-        rows.append([f"`{gid}`", g["goal"] if g else "", g["measured"] if g else "not measured in this run",
-                     verdict(g["ok"]) if g else "**missed**"])
+        rows.append([f"`{gid}`", g["goal"] if g else GOAL_TEXTS.get(gid, ""),
+                     g["measured"] if g else "not measured in this run",
+                     verdict(g["ok"]) if g else "**not measured**"])
     return table(["id", "goal", "measured", "verdict"], rows)
 
 
@@ -596,7 +664,8 @@ def main():
     plot_name = a.plot.split("/")[-1]
     plot_svg(runs, a.plot)
 
-    blits, g1 = blit_section(runs)
+    blits, walks_table, g1 = blit_section(runs, flags)
+    walks, walks_note = judged_on(runs, flags)
     frames, g2 = frame_section(runs)
     scaling = scaling_section(runs, plot_name)
     allocs, g4 = allocation_section(runs)
@@ -627,35 +696,54 @@ def main():
         "",
         "## Goals",
         "",
+        f"Judged on the kit as a program gets it: the best sprite walks this build has and this processor runs "
+        f"(`{walks}` in this run). {walks_note} Every figure of a goal is from this one run; a blit's floor is "
+        "the fastest of its layout floor's copies (and, where the goal says so, of its tile floor's writes).",
+        "",
         goals_table(goals),
+        "",
+        "The kit on each set of sprite walks against the best of its floors, side by side in this run:",
+        "",
+        walks_table,
         "",
         "## 1. The sprite blit beside its floors and its peers",
         "",
         "The kit's `BlitSprite` (AND with the mask, then OR with the image) on a 512 × 384 destination of "
-        "random colours, beside three floors and the peers: pixman (binary-alpha OVER, nearest filter and a "
-        "transform for scaled and mirrored cases), QPainter::drawImage on a QImage (for the mirrored cases "
-        "also on a mirrored image made once beforehand, `qpainter_mirrored_cached`), and SDL2's colour-key "
-        "blit (with and without RLE) and scaled blit. Before timing, every peer's pixels (the 24 colour bits) "
-        "are compared with the kit's. \"× kit\" above 1 means the peer is slower than the kit.",
+        "random colours: `kit` with the walks a program gets, `kit_<walks>` with each set this machine runs "
+        "(`desk::UseSpriteWalks`), each checked byte for byte against the per-pixel reference. Beside it the "
+        "floors a blit can reach, which write exactly the kit's bytes (checked before timing): the "
+        "**layout floor** copies a prepared list of the runs the blit writes (source offset, destination "
+        "offset, length; found by sampling the mask with the kit's rule) from the kit's pixels packed run after "
+        "run, with four copies: `memcpy` per run, `avx2` (32-byte moves with an overlapping last move, two "
+        "overlapping moves of 16, 8 or 4 bytes below 8 pixels), `avx512` (the same below 16 pixels, 64-byte "
+        "moves with an overlapping last move above) and `avx512_masked` (64-byte moves, a masked last move); "
+        "for the comet and the comet at 2, the **tile floor** writes each row's span (first to last written "
+        "pixel) in whole tiles from the span's start, each with its pixels and lanes prepared: `avx2_blend` "
+        "(load, blend with the prepared mask, store), `avx2_maskmov` (`vpmaskmovd`), `avx512_masked8` and "
+        "`avx512_masked16` (AVX-512 masked stores of 8 and 16 lanes). The rectangle `memcpy` copies the box's "
+        "rows; `packed_floor` and `store_floor`, the floors of earlier rounds, copy or store the written "
+        "pixels contiguously, which no blit can do, and are kept for comparison only. The peers: pixman "
+        "(binary-alpha OVER, nearest filter and a transform for scaled and mirrored cases), QPainter::drawImage "
+        "on a QImage (for the mirrored cases also on a mirrored image made once beforehand, "
+        "`qpainter_mirrored_cached`), and SDL2's colour-key blit (with and without RLE) and scaled blit; before "
+        "timing, every peer's pixels (the 24 colour bits) are compared with the kit's. \"× kit\" above 1 means "
+        "slower than the kit.",
         "",
-        "The floors: `memcpy` copies the rows of the destination rectangle; `packed_floor` is a contiguous "
-        "copy of exactly the sprite's opaque pixels (a colour-keyed sprite needs only those), with 32-byte "
-        "AVX2 loads and stores; `store_floor`, for the scaled cases, is a contiguous AVX2 store of exactly "
-        "the opaque destination pixels (as many as the blit writes). Every floor's source starts on a 4 KB "
-        "boundary and its destination 256 bytes past one (rectangle rows at the same offsets inside the "
-        "buffers as in the surface), so that their figures do not move with where the allocator puts them. "
-        "The kit's destination surface and the Earth's picture are large enough that the allocator maps "
-        "them at 16 bytes past a page boundary in every run.",
+        "Alignment: every destination surface, the kit's, the floors' and the peers', starts 256 bytes past a "
+        "4 KB boundary (the benchmark's operator new places the pixels of a bitmap of the surface's size built "
+        "for the purpose, and the place is checked); the floors' packed sources start on a 4 KB boundary. The "
+        "sprites' own pictures stay where the allocator puts them.",
         "",
         blits,
         "## 2. ORBIX3 frames on the headless host",
         "",
         "One frame through the host's idle pass (erase, collision pass, advance, present, rate measurement), "
         "swinging between the moment and 1/100 s later so that the sprites move; beside it the same frame "
-        "with the whole 400 × 400 stage restored and presented, and the floor of the frame's bytes: a memcpy "
-        "of the rows of the rectangles it erases and presents, and for each blit a packed copy of exactly the "
-        "pixels it writes (those whose sample of the mask is black, inside the stage), in buffers aligned as "
-        "the blit floors are.",
+        "with the whole 400 × 400 stage restored and presented, and the frame's floor: a memcpy of the rows of "
+        "the rectangles it erases and presents, and for each of its blits the layout floor of the runs it "
+        "writes (those whose sample of the mask is black, clipped to the stage), in buffers 256 bytes past a "
+        "page boundary, as the stage's own buffers are placed. The orbit's floor is the fastest of its run "
+        "copies; the moments' floors use the widest.",
         "",
         frames,
         "",
