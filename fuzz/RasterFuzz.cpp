@@ -19,11 +19,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -185,6 +187,18 @@ TRect BrushCopyReference(TBitmap& dst, const TRect& dest, const TBitmap& src, co
 
 }  // namespace
 
+// With ZYN_RASTER_ISA set the run is one of those sprite walks: where the
+// build or the CPU lacks them it ends at once, rather than fuzz the walks the
+// blit would fall back to.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* isa = std::getenv("ZYN_RASTER_ISA");
+    if (isa == nullptr || *isa == '\0') return 0;
+    for (const std::string& name : desk::SpriteWalksAvailable())
+        if (name == isa) return 0;
+    std::fprintf(stderr, "ZYN_RASTER_ISA=%s: this build or CPU has no such sprite walks; skipped\n", isa);
+    std::exit(0);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     const auto format = [&] { return in.ConsumeBool() ? TPixelFormat::pf16bit : TPixelFormat::pf32bit; };
@@ -250,10 +264,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             TBitmap image(mask.Width(), mask.Height(), mask.PixelFormat());
             const bool qualifies = in.ConsumeIntegralInRange(0, 3) != 0;
             TNoise noise{in.ConsumeIntegral<std::uint64_t>() | 1};
+            // Runs of about `runs` pixels on the mean: each pixel turns from
+            // opaque to transparent or back with a chance of one in `runs`, so
+            // that both short runs and long ones (which some walks take
+            // differently) occur.
+            const std::uint32_t runs = in.ConsumeIntegralInRange<std::uint32_t>(2, 64);
             const std::uint32_t white = desk::AllBits(mask.PixelFormat());
+            bool opaque = false;
             for (int y = 0; y < mask.Height(); ++y)
                 for (int x = 0; x < mask.Width(); ++x) {
-                    if (qualifies) mask.SetRawPixelChecked(x, y, noise.Next() & 1 ? white : 0);
+                    if (noise.Next() % runs == 0) opaque = !opaque;
+                    if (qualifies) mask.SetRawPixelChecked(x, y, opaque ? 0 : white);
                     const bool transparent = mask.RawPixelChecked(x, y) == white;
                     image.SetRawPixelChecked(x, y, qualifies && transparent ? 0 : noise.Next() & white);
                 }
@@ -264,11 +285,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (in.ConsumeIntegralInRange(0, 3) == 0 && !image.Empty())
                     image.SetRawPixelChecked(0, 0, noise.Next() & white);  // a write drops the index
             }
-            const int dx = Coordinate(in), dy = Coordinate(in), dw = Coordinate(in), dh = Coordinate(in);
             // SpriteBlt needs no brush; the reference passes resolve it all the
-            // same, so the brush is one they can resolve.
+            // same, so the brush is one they can resolve (and a
+            // resize below fills with it).
             if (a.Canvas().Brush.Color < desk::clMinColor || a.Canvas().Brush.Color > desk::clMaxColor)
                 a.Canvas().Brush.Color = b.Canvas().Brush.Color = desk::clWhite;
+            int dx = Coordinate(in), dy = Coordinate(in), dw = Coordinate(in), dh = Coordinate(in);
+            if (in.ConsumeIntegralInRange(0, 2) == 0) {  // at the sprite's size, mirrored as dw and dh say
+                dw = dw < 0 ? -mask.Width() : mask.Width();
+                dh = dh < 0 ? -mask.Height() : mask.Height();
+                if (in.ConsumeBool()) {  // whole, inside a destination that holds it, as on the stage
+                    const int w = std::max(a.Width(), mask.Width() + 17), h = std::max(a.Height(), mask.Height() + 2);
+                    a.SetSize(w, h);
+                    b.SetSize(w, h);
+                    dx = in.ConsumeIntegralInRange(0, 16) + (dw < 0 ? mask.Width() : 0);
+                    dy = in.ConsumeIntegralInRange(0, 1) + (dh < 0 ? mask.Height() : 0);
+                }
+            }
             const TOutcome fast = Run([&] { return desk::SpriteBlt(a, dx, dy, dw, dh, mask, image); });
             const TOutcome reference = Run([&] {
                 TRect both;

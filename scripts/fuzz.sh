@@ -29,22 +29,33 @@ CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZY
 cmake --build "$out" --target fuzz_targets -j"$jobs"
 
 status=0
-for target in picture raster kit form formwrite; do
-  corpus=$out/corpus/$target logs=$out/logs/$target findings=$out/findings/$target
+# The raster target runs once on the CPU's best sprite walks and once on each
+# set (raster:<walks>, ZYN_RASTER_ISA); a set this build or CPU lacks is
+# skipped, saying so.
+for run in picture raster raster:portable raster:avx2 raster:avx512 kit form formwrite; do
+  target=${run%%:*} walks=${run#"$target"} walks=${walks#:} name=${run/:/_}
+  corpus=$out/corpus/$target logs=$out/logs/$name findings=$out/findings/$name
+  echo "== fuzz_$target${walks:+ on the $walks sprite walks}: $executions executions in $workers jobs"
+  if [ -n "$walks" ]; then
+    probe=$(ZYN_RASTER_ISA=$walks "$out/fuzz/fuzz_$target" -runs=0 2>&1 || true)
+    case $probe in *"no such sprite walks"*)
+      echo "fuzz_$name: skipped, this build or CPU has no $walks sprite walks"
+      continue ;;
+    esac
+  fi
   rm -rf "$logs"
   mkdir -p "$corpus" "$logs" "$findings"
-  echo "== fuzz_$target: $executions executions in $workers jobs"
   start=$(date +%s)
   # Each job runs its share; -workers runs them all at once.
-  (cd "$logs" && "../../fuzz/fuzz_$target" -jobs="$workers" -workers="$workers" \
+  (cd "$logs" && env ${walks:+ZYN_RASTER_ISA=$walks} "../../fuzz/fuzz_$target" -jobs="$workers" -workers="$workers" \
     -runs=$(((executions + workers - 1) / workers)) -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="../../findings/$target/" "../../corpus/$target" "../../../fuzz/corpus/$target" \
+    -artifact_prefix="../../findings/$name/" "../../corpus/$target" "../../../fuzz/corpus/$target" \
     >/dev/null 2>&1) || status=1
   seconds=$(($(date +%s) - start))
   total=$(cat "$logs"/fuzz-*.log | awk '/^stat::number_of_executed_units:/ {s += $2} END {print s + 0}')
   peak=$(cat "$logs"/fuzz-*.log | awk '/^stat::peak_rss_mb:/ {if ($2 > m) m = $2} END {print m + 0}')
   found=$(find "$findings" -type f | wc -l)
-  echo "fuzz_$target: $total executions in $seconds s ($((total / (seconds > 0 ? seconds : 1))) a second)," \
+  echo "fuzz_$name: $total executions in $seconds s ($((total / (seconds > 0 ? seconds : 1))) a second)," \
        "peak RSS $peak MB per job, corpus $(find "$corpus" -type f | wc -l) inputs, findings $found"
   [ "$found" -eq 0 ] || status=1
 done

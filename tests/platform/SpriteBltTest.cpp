@@ -23,6 +23,21 @@ namespace {
 using namespace desk;
 using PF = TPixelFormat;
 
+/// A run with ZYN_RASTER_ISA set is a run of these tests on those walks: on a
+/// machine or build without them every test is skipped, rather than run on the
+/// walks the blit would fall back to.
+class ForcedWalks : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* isa = std::getenv("ZYN_RASTER_ISA");
+        if (isa == nullptr || *isa == '\0') return;
+        const std::vector<std::string> available = SpriteWalksAvailable();
+        if (std::find(available.begin(), available.end(), isa) == available.end())
+            GTEST_SKIP() << "ZYN_RASTER_ISA=" << isa << ": this build or CPU has no such sprite walks";
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kForcedWalks = ::testing::AddGlobalTestEnvironment(new ForcedWalks);
+
 std::vector<std::uint32_t> PixelsOf(const TBitmap& b) {
     std::vector<std::uint32_t> v;
     for (int y = 0; y < b.Height(); ++y)
@@ -177,6 +192,45 @@ TEST_P(SpriteBltTest, UnscaledRunsOfEveryLength) {
     for (const Geometry& g : geometries) {
         SCOPED_TRACE(g.name);
         ExpectSameAsReference(mask, image, g.dx, g.dy, g.dw, g.dh);
+    }
+}
+
+TEST_P(SpriteBltTest, LongRunsWithRowsOfManyRunsBetween) {
+    // Even rows: one run of about the row's width; odd rows: 3 to 6 runs of 1
+    // to 9 pixels, so that the runs are long on the mean (the walks with
+    // 16-pixel moves and masked stores take the sprite) and runs of every
+    // short length come between long ones. Each geometry is drawn at 17
+    // places across, so that the runs begin at every place in a 64-byte line.
+    constexpr int w = 150, h = 64;
+    TBitmap mask(w, h, GetParam()), image = Noise(w, h, GetParam(), 41);
+    for (int y = 0; y < h; ++y) {
+        std::vector<bool> opaque(w, false);
+        if (y % 2 == 0) {
+            for (int x = y % 7; x < w - y % 5; ++x) opaque[static_cast<std::size_t>(x)] = true;
+        } else {
+            for (int r = 0, x = y % 13; r < 3 + y % 4; ++r, x += 1 + (y * 7 + r) % 9 + 1 + (y + r) % 3 * 4)
+                for (int i = x; i < x + 1 + (y * 7 + r) % 9 && i < w; ++i) opaque[static_cast<std::size_t>(i)] = true;
+        }
+        for (int x = 0; x < w; ++x) {
+            mask.SetRawPixelChecked(x, y, opaque[static_cast<std::size_t>(x)] ? 0 : AllBits(GetParam()));
+            if (!opaque[static_cast<std::size_t>(x)]) image.SetRawPixelChecked(x, y, 0);
+        }
+    }
+    ASSERT_TRUE(IndexSpriteRuns(mask, image));
+    const Geometry geometries[] = {
+        {"inside", 3, 5, w, h},          {"mirrored x", 3 + w, 5, -w, h},
+        {"mirrored y", 3, 5 + h, w, -h}, {"mirrored both", 3 + w, 5 + h, -w, -h},
+        {"clipped left", -9, 5, w, h},   {"mirrored x, clipped right", 3 + w + 40, 5, -w, h},
+        {"clipped top", 3, -20, w, h},
+    };
+    for (const Geometry& g : geometries) {
+        for (int shift = 0; shift <= 16; ++shift) {
+            SCOPED_TRACE(std::string(g.name) + ", " + std::to_string(shift) + " pixels further right");
+            TBitmap dst = Noise(200, 80, GetParam(), 42), want(dst);
+            EXPECT_EQ(SpriteBlt(dst, g.dx + shift, g.dy, g.dw, g.dh, mask, image),
+                      Reference(want, g.dx + shift, g.dy, g.dw, g.dh, mask, image));
+            ASSERT_EQ(PixelsOf(dst), PixelsOf(want));
+        }
     }
 }
 

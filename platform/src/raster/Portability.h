@@ -14,6 +14,11 @@
 // each walk is compiled as one loop nest for its pixel type and copy routine.
 #define ZYN_ALWAYS_INLINE [[gnu::always_inline]] inline
 
+// A walk kept out of the function that dispatches the walks: inlined there,
+// its loop shares the registers with all the others and measured a tenth
+// slower (the comet's run list: 234 against 210 ns).
+#define ZYN_NOINLINE [[gnu::noinline]]
+
 // The helpers have internal linkage, like the walks that use them: each file
 // (one is compiled for AVX2) keeps its own copies.
 namespace desk::detail {
@@ -39,6 +44,12 @@ inline bool CpuHasAvx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 }
+// Whether this CPU (and its operating system) runs the AVX-512 code: the
+// foundation instructions, the only ones that code uses.
+inline bool CpuHasAvx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
+    return avx512;
+}
 #endif
 
 }  // namespace
@@ -48,6 +59,7 @@ inline bool CpuHasAvx2() {
 
 #define ZYN_RESTRICT
 #define ZYN_ALWAYS_INLINE inline
+#define ZYN_NOINLINE
 
 namespace desk::detail {
 namespace {

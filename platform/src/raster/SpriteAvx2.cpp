@@ -111,11 +111,8 @@ struct CopyUnaligned {
 };
 
 // ---------------------------------------------------------------------------
-// Unscaled indexed sprites whose rows are not clipped left or right: a walk
-// with as little per-row and per-run work as it can, since a small sprite's
-// rows hold only a few pixels each. Runs are copied from the packed pixels,
-// a row of more runs is combined over its opaque span; both directions of
-// mirroring have their own loops.
+// Combining a span of mask and image (rows of many runs), forwards or read
+// backwards.
 
 // The 8 pixels p[-7] .. p[0] in the order p[0], p[-1], .., p[-7].
 ZYN_ALWAYS_INLINE __m256i Load8Reversed(const u32* p) {
@@ -300,47 +297,10 @@ private:
     }
 };
 
+// The run list as a function of its own (see ZYN_NOINLINE).
 template <bool MirrorX>
-void UnscaledWholeRows(const SpriteBox<u32>& b) {
-    const TSpriteRuns& index = *b.runs;
-    const int w = b.srcWidth;
-    const std::uint32_t* rowStart = index.rowStart.data();
-    const std::uint16_t* runs = index.runs.data();
-    // Mirrored rows copy each run's pixels from the reversed stream.
-    const u32* pixels = reinterpret_cast<const u32*>(MirrorX ? index.reversedPixels.data() : index.pixels.data());
-    const std::uint32_t* rowPixels = index.rowPixels.data();
-    // Rows mirrored top to bottom are walked from the bottom, so that the
-    // source is read in rising addresses.
-    const int count = b.y.count;
-    const int firstRow = SourceOf(b.y, 0);
-    const int rowStep = b.y.mirror ? -1 : 1;
-    const int kFirst = b.y.mirror ? count - 1 : 0;
-    const int kStep = b.y.mirror ? -1 : 1;
-    // Destination of source column 0 (of column w - 1 when mirrored).
-    u32* d = b.dst + (b.y.dstFirst + kFirst) * b.dstStride + b.x.dstFirst + (MirrorX ? w - 1 : 0);
-    const std::ptrdiff_t dStep = kStep * b.dstStride;
-    int sy = firstRow + rowStep * kFirst;
-    for (int j = 0; j < count; ++j, d += dStep, sy += rowStep * kStep) {
-        const std::uint32_t r0 = rowStart[sy], r1 = rowStart[sy + 1];
-        if (r0 == r1) continue;
-        const std::uint16_t* run = runs + 2 * std::size_t{r0};
-        const int n = static_cast<int>(r1 - r0);
-        if (n > kMaxRunsCopied) {
-            const int from = run[0], to = run[2 * n - 1];
-            const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(sy) * b.srcStride;
-            if (MirrorX)
-                BlendSpan<true>(d - (to - 1), b.mask + row + to - 1, b.image + row + to - 1, to - from);
-            else
-                BlendSpan<false>(d + from, b.mask + row + from, b.image + row + from, to - from);
-            continue;
-        }
-        const u32* packed = pixels + rowPixels[sy];
-        for (int r = 0; r < n; ++r) {
-            const int begin = run[2 * r], length = run[2 * r + 1] - begin;
-            CopyUnaligned{}(MirrorX ? d - (begin + length - 1) : d + begin, packed, length);
-            packed += length;
-        }
-    }
+ZYN_NOINLINE void RunList(const SpriteBox<u32>& b) {
+    UnscaledRunList<MirrorX>(b, CopyUnaligned{});
 }
 
 }  // namespace
@@ -349,9 +309,9 @@ void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b) {
     if (b.x.srcAbs == b.x.dstAbs) {
         if (b.runs != nullptr && b.x.count == b.srcWidth && b.y.srcAbs == b.y.dstAbs) {
             if (b.x.mirror)
-                UnscaledWholeRows<true>(b);
+                RunList<true>(b);
             else
-                UnscaledWholeRows<false>(b);
+                RunList<false>(b);
             return;
         }
         SpriteUnscaled(b, CopyUnaligned{});

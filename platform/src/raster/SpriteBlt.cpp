@@ -60,6 +60,9 @@ constexpr SpriteWalkTable kSpriteWalksPlain{SpriteRows<std::uint32_t>, SpriteRow
 // 16-bit rows have no AVX2 walk of their own.
 constexpr SpriteWalkTable kSpriteWalksAvx2{detail::SpriteRowsAvx2, SpriteRows<std::uint16_t>};
 #endif
+#if ZYN_RASTER_AVX512
+constexpr SpriteWalkTable kSpriteWalksAvx512{detail::SpriteRowsAvx512, SpriteRows<std::uint16_t>};
+#endif
 
 // The walks this build has, in rising order of preference, with whether the
 // CPU runs them.
@@ -72,6 +75,9 @@ constexpr WalkSet kWalkSets[] = {
     {"portable", &kSpriteWalksPlain, [] { return true; }},
 #if ZYN_RASTER_AVX2
     {"avx2", &kSpriteWalksAvx2, [] { return detail::CpuHasAvx2(); }},
+#endif
+#if ZYN_RASTER_AVX512
+    {"avx512", &kSpriteWalksAvx512, [] { return detail::CpuHasAvx512(); }},
 #endif
 };
 
@@ -177,6 +183,8 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
                 while (x < w && mask.RawPixelUnchecked(x, y) == 0) ++x;
                 index->runs.push_back(static_cast<std::uint16_t>(begin));
                 index->runs.push_back(static_cast<std::uint16_t>(x));
+                index->entries.push_back({static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(begin),
+                                          static_cast<std::uint16_t>(x - begin)});
                 continue;
             }
             // Only white beside black, and nothing of the image under white.
@@ -188,7 +196,10 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
     const auto bytes = static_cast<std::size_t>(BytesPerPixel(image.PixelFormat()));
     const std::byte* bits = image.Bits();
     index->rowPixels.reserve(static_cast<std::size_t>(h));
-    std::size_t packed = 0;
+    const std::size_t padding = detail::TSpriteRuns::kStreamPadding;
+    index->pixels.resize(padding * bytes);
+    index->reversedPixels.resize(padding * bytes);
+    std::size_t packed = padding;
     for (int y = 0; y < h; ++y) {
         index->rowPixels.push_back(static_cast<std::uint32_t>(packed));
         for (std::uint32_t r = index->rowStart[static_cast<std::size_t>(y)];
@@ -203,6 +214,8 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
             packed += end - begin;
         }
     }
+    index->pixels.resize(index->pixels.size() + padding * bytes);
+    index->reversedPixels.resize(index->reversedPixels.size() + padding * bytes);
     detail::TPixelCache::Store(mask, image, std::move(index));
     return true;
 }

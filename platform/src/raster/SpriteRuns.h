@@ -14,16 +14,30 @@
 
 namespace desk::detail {
 
+/// One opaque run: its row, its first column and its length.
+struct TRunEntry {
+    std::uint32_t row;
+    std::uint16_t begin, length;
+};
+
 struct TSpriteRuns {
     const TBitmap* mask = nullptr;  // the mask it was built from
     // The write generations of mask and image it was built from.
     std::uint64_t maskGeneration = 0, imageGeneration = 0;
     std::vector<std::uint32_t> rowStart;  // per row, its first run; Height + 1 entries
     std::vector<std::uint16_t> runs;      // begin and end column of each opaque run
+    // The same runs as one record each, in the same order: a walk over all
+    // the runs of a sprite reads one record a run (with the row's and the
+    // run's columns in arrays of their own, such a walk measured half as fast
+    // again as with one record).
+    std::vector<TRunEntry> entries;
     // The image's opaque pixels, run after run, so that unscaled rows read
     // one dense stream; rowPixels: where each row's pixels begin there (in
     // both streams). reversedPixels holds each run's pixels from its last to
     // its first, so that a row mirrored left to right is a plain copy too.
+    // Both streams begin and end with kStreamPadding zero pixels, so that a
+    // wide move that starts inside a run may read past the run's ends.
+    static constexpr std::size_t kStreamPadding = 16;
     std::vector<std::byte> pixels;
     std::vector<std::byte> reversedPixels;
     std::vector<std::uint32_t> rowPixels;

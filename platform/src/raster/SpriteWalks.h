@@ -17,9 +17,9 @@
 // black, so those pixels keep the destination, and where it is black the
 // result is the image. Every walk gives the reference's pixels.
 //
-// The walks are templates on the pixel type and the run copy or the row
-// expansion. SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
-// AVX2 ones; both are reached through one table (SpriteWalkTable). The
+// The walks are templates on the pixel type, the row expansion and the run
+// copy. SpriteBlt.cpp instantiates them with plain loops, SpriteAvx2.cpp with
+// AVX2 ones, SpriteAvx512.cpp with AVX-512 ones; all are reached through one table (SpriteWalkTable). The
 // templates have internal linkage, so that each file's copies are its own and
 // code compiled for AVX2 never stands in for the plain code at link time.
 #pragma once
@@ -61,6 +61,12 @@ struct SpriteWalkTable {
 /// The 32-bit walks with AVX2 row expansion and run copies (SpriteAvx2.cpp,
 /// the one file compiled for AVX2; call it only when the CPU has it).
 void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b);
+#endif
+#if ZYN_RASTER_AVX512
+/// The 32-bit walks with AVX-512 masked moves for unscaled sprites and the
+/// AVX2 walks for scaled ones (SpriteAvx512.cpp, compiled for AVX-512; call
+/// it only when the CPU has it).
+void SpriteRowsAvx512(const SpriteBox<std::uint32_t>& b);
 #endif
 
 namespace {
@@ -163,6 +169,36 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
             }
             packed += end - begin;
         }
+    }
+}
+
+// Unscaled indexed sprites whose rows are not clipped left or right, as one
+// list of runs: every run of the rows drawn, in the index's order, copied
+// from the packed pixels (a row mirrored left to right from the reversed
+// stream), with no work per row: a small sprite's rows hold only a few pixels
+// each. Rows mirrored top to bottom are drawn from the bottom, so that the
+// source is read in rising addresses.
+template <bool MirrorX, class P, class Copy>
+ZYN_ALWAYS_INLINE void UnscaledRunList(const SpriteBox<P>& b, const Copy& copyRun) {
+    const TSpriteRuns& index = *b.runs;
+    const int count = b.y.count;
+    // The source rows top .. top + count - 1.
+    const int top = b.y.mirror ? SourceOf(b.y, 0) - (count - 1) : SourceOf(b.y, 0);
+    const TRunEntry* run = index.entries.data() + index.rowStart[static_cast<std::size_t>(top)];
+    const TRunEntry* const end = index.entries.data() + index.rowStart[static_cast<std::size_t>(top + count)];
+    const P* packed = reinterpret_cast<const P*>(MirrorX ? index.reversedPixels.data() : index.pixels.data()) +
+                      index.rowPixels[static_cast<std::size_t>(top)];
+    // Destination of source row 0's column 0 (of column w - 1 when mirrored),
+    // as if it were drawn.
+    const int kTop = b.y.mirror ? count - 1 : 0;
+    const std::ptrdiff_t step = b.y.mirror ? -b.dstStride : b.dstStride;
+    P* const d0 =
+        b.dst + (b.y.dstFirst + kTop) * b.dstStride - top * step + b.x.dstFirst + (MirrorX ? b.srcWidth - 1 : 0);
+    for (; run != end; ++run) {
+        const TRunEntry r = *run;
+        P* const d = d0 + static_cast<std::ptrdiff_t>(r.row) * step;
+        copyRun(MirrorX ? d - (r.begin + r.length - 1) : d + r.begin, packed, r.length);
+        packed += r.length;
     }
 }
 
