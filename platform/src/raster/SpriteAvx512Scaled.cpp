@@ -6,14 +6,16 @@
 // A destination row is written in 16-pixel tiles on the destination's 64-byte
 // lines. Each tile's 16 positions are expanded from the source row at once:
 // one load and one 16-lane permute (vpermd) where they sample 16 neighbouring
-// columns or fewer (any enlargement), two loads and a two-register permute
-// (vpermt2d) where they sample 32 or fewer (down to about one half), a gather
-// below. The tile is then written by one masked store whose lanes are the
+// columns or fewer, two loads and a two-register permute (vpermt2d) where
+// they sample 32 or fewer (down to about one half), a gather below. The tile is then written by one masked store whose lanes are the
 // positions to write: a run's, or, for a row combined over its opaque span
 // with an index, the lanes whose sampled mask pixel is black (the index holds
 // only black and white masks, with black image under white), so no row reads
-// the destination and a run's ends need no store of their own. Strong
-// reductions gather each row's sampled pixels 16 at a time.
+// the destination and a run's ends need no store of their own.
+//
+// SpriteRowsAvx512 sends only mild reductions here (narrower than the
+// source, wider than a quarter of it): enlargements and strong reductions
+// measured faster with the AVX2 walk (see bench/NOTES.md).
 #include "SpriteWalks.h"
 
 #include <immintrin.h>
@@ -25,12 +27,12 @@ namespace {
 using u32 = std::uint32_t;
 
 // Lanes lo .. hi-1 of 16 (0 <= lo <= hi <= 16).
-ZYN_ALWAYS_INLINE __mmask16 LaneRange(int lo, int hi) {
-    return static_cast<__mmask16>(((1u << (hi - lo)) - 1) << lo);
-}
+ZYN_ALWAYS_INLINE __mmask16 LaneRange(int lo, int hi) { return static_cast<__mmask16>(((1u << (hi - lo)) - 1) << lo); }
 
 // d := (d AND m) OR s.
-ZYN_ALWAYS_INLINE __m512i CombineLanes(__m512i d, __m512i m, __m512i s) { return _mm512_ternarylogic_epi32(d, m, s, 0xEA); }
+ZYN_ALWAYS_INLINE __m512i CombineLanes(__m512i d, __m512i m, __m512i s) {
+    return _mm512_ternarylogic_epi32(d, m, s, 0xEA);
+}
 
 // How one tile reads a source row: the sampled columns less `base`, and
 // whether they lie within 16 columns of it, within 32, or further apart.
@@ -45,13 +47,11 @@ struct TileRead {
     // The tile's pixels of row `row`; inactive lanes are undefined.
     [[nodiscard]] ZYN_ALWAYS_INLINE __m512i From(const u32* row) const {
         switch (kind) {
-        case kOne:
-            return _mm512_permutexvar_epi32(lanes, _mm512_loadu_si512(row + base));
-        case kTwo:
-            return _mm512_permutex2var_epi32(_mm512_loadu_si512(row + base), lanes,
-                                             _mm512_loadu_si512(row + base + 16));
-        default:
-            return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), active, cols, row, 4);
+            case kOne: return _mm512_maskz_permutexvar_epi32(active, lanes, _mm512_loadu_si512(row + base));
+            case kTwo:
+                return _mm512_permutex2var_epi32(_mm512_loadu_si512(row + base), lanes,
+                                                 _mm512_loadu_si512(row + base + 16));
+            default: return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), active, cols, row, 4);
         }
     }
 };
@@ -64,9 +64,8 @@ class ExpandTiles {
 public:
     explicit ExpandTiles(bool indexed) : indexed_(indexed) {}
 
-    void Plan(const std::int32_t* c, int /*n*/, int srcWidth, bool enlarged) {
+    void Plan(const std::int32_t* c, int /*n*/, int srcWidth, bool /*enlarged*/) {
         cols_ = c;
-        oneLoad_ = enlarged && srcWidth >= 16;
         lastOne_ = srcWidth >= 16 ? srcWidth - 16 : -1;
         lastTwo_ = srcWidth >= 32 ? srcWidth - 32 : -1;
     }
@@ -127,29 +126,14 @@ private:
     // Calls edge(p, tile) for the first and last tiles that cover positions
     // from .. to-1 and whole(p, tile) for those between (all 16 lanes active),
     // the tile at position p covering p .. p+15, aligned to 64 bytes at d.
-    // Between the ends of an enlarged row every tile is one load.
     template <class Edge, class Whole>
     ZYN_ALWAYS_INLINE void ForTiles(const u32* d, int from, int to, const Edge& edge, const Whole& whole) const {
         const auto misalign = static_cast<int>((reinterpret_cast<std::uintptr_t>(d + from) >> 2) & 15);
         int p = from - misalign;
         edge(p, Read(p, from, std::min(p + 16, to)));
         p += 16;
-        if (oneLoad_) {
-            for (; p + 16 <= to; p += 16) whole(p, ReadOne(p));
-        } else {
-            for (; p + 16 <= to; p += 16) whole(p, Read(p, p, p + 16));
-        }
+        for (; p + 16 <= to; p += 16) whole(p, Read(p, p, p + 16));
         if (p < to) edge(p, Read(p, p, to));
-    }
-    // A whole tile of an enlarged row.
-    [[nodiscard]] ZYN_ALWAYS_INLINE TileRead ReadOne(int p) const {
-        TileRead t;
-        t.active = 0xFFFF;
-        t.cols = _mm512_loadu_si512(cols_ + p);
-        t.kind = TileRead::kOne;
-        t.base = std::min({cols_[p], cols_[p + 15], lastOne_});
-        t.lanes = _mm512_sub_epi32(t.cols, _mm512_set1_epi32(t.base));
-        return t;
     }
     [[nodiscard]] ZYN_ALWAYS_INLINE TileRead Read(int p, int lo, int hi) const {
         TileRead t;
@@ -174,40 +158,16 @@ private:
     }
 
     bool indexed_;
-    bool oneLoad_ = false;  // every 16 neighbouring positions sample 16 neighbouring columns or fewer
     const std::int32_t* cols_ = nullptr;
     std::int32_t lastOne_ = -1;  // the last column a 16-pixel load may start at; -1: none fits
     std::int32_t lastTwo_ = -1;  // the same for a 32-pixel load
-};
-
-// The reduced walk's reads, 16 gathered pixels a step, each step's end by a
-// masked store.
-struct GatherTiles {
-    ZYN_ALWAYS_INLINE void Runs(u32* ZYN_RESTRICT out, const u32* ZYN_RESTRICT s, const std::int32_t* ZYN_RESTRICT col,
-                                int from, int to) const {
-        for (int i = from; i < to; i += 16) {
-            const __mmask16 k = LaneRange(0, std::min(16, to - i));
-            const __m512i c = _mm512_maskz_loadu_epi32(k, col + i);
-            _mm512_mask_storeu_epi32(out + i, k, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), k, c, s, 4));
-        }
-    }
-    ZYN_ALWAYS_INLINE void Combine(u32* ZYN_RESTRICT out, const u32* ZYN_RESTRICT m, const u32* ZYN_RESTRICT s,
-                                   const std::int32_t* ZYN_RESTRICT col, int n) const {
-        for (int i = 0; i < n; i += 16) {
-            const __mmask16 k = LaneRange(0, std::min(16, n - i));
-            const __m512i c = _mm512_maskz_loadu_epi32(k, col + i);
-            const __m512i mv = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), k, c, m, 4);
-            const __m512i sv = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), k, c, s, 4);
-            _mm512_mask_storeu_epi32(out + i, k, CombineLanes(_mm512_maskz_loadu_epi32(k, out + i), mv, sv));
-        }
-    }
 };
 
 }  // namespace
 
 void SpriteScaledAvx512(const SpriteBox<std::uint32_t>& b) {
     ExpandTiles expand(b.runs != nullptr);
-    SpriteScaled(b, expand, GatherTiles{});
+    SpriteScaled(b, expand);
 }
 
 }  // namespace desk::detail

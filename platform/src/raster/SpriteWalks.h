@@ -66,8 +66,9 @@ void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b);
 /// The 32-bit walks with AVX-512 masked moves for unscaled sprites
 /// (SpriteAvx512.cpp, compiled for AVX-512; call it only when the CPU has it).
 void SpriteRowsAvx512(const SpriteBox<std::uint32_t>& b);
-/// The scaled 32-bit walk with AVX-512 (SpriteAvx512Scaled.cpp): 16-pixel
-/// tiles expanded by permutes and written by masked stores.
+/// The scaled 32-bit walk with AVX-512 for mild reductions
+/// (SpriteAvx512Scaled.cpp): 16-pixel tiles expanded by permutes and written
+/// by masked stores.
 void SpriteScaledAvx512(const SpriteBox<std::uint32_t>& b);
 #endif
 
@@ -344,28 +345,12 @@ constexpr long long kStrongReduction = 4;
 
 [[nodiscard]] inline bool StrongReduction(const AxisMap& x) { return x.dstAbs * kStrongReduction <= x.srcAbs; }
 
-// The reduced walk's pixel reads, one by one: Runs copies the image's
-// sampled pixels of positions from .. to-1, Combine combines the n positions
-// of a row.
-struct GatherPlain {
-    template <class P>
-    ZYN_ALWAYS_INLINE void Runs(P* ZYN_RESTRICT out, const P* ZYN_RESTRICT s, const std::int32_t* ZYN_RESTRICT col,
-                                int from, int to) const {
-        for (int i = from; i < to; ++i) out[i] = s[col[i]];
-    }
-    template <class P>
-    ZYN_ALWAYS_INLINE void Combine(P* ZYN_RESTRICT out, const P* ZYN_RESTRICT m, const P* ZYN_RESTRICT s,
-                                   const std::int32_t* ZYN_RESTRICT col, int n) const {
-        for (int i = 0; i < n; ++i) out[i] = static_cast<P>((out[i] & m[col[i]]) | s[col[i]]);
-    }
-};
-
 // Strong reductions: each destination pixel reads its sampled pixels through
 // the column table, with no row buffer and no prefetch. With an index, a row
 // of few runs copies only the image's pixels of the columns that sample a
 // run; any other row combines mask and image over the whole box.
-template <class P, class Gather = GatherPlain>
-ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b, const Gather& gather = {}) {
+template <class P>
+ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
     std::array<std::int32_t, kSpriteChunk> cols, offsets;
     AxisWalk colWalk(b.x);
     for (int c0 = 0; c0 < b.x.count; c0 += kSpriteChunk) {
@@ -385,12 +370,13 @@ ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b, const Gather& gather
                 if (runs.count <= kMaxRunsCopied) {
                     for (int r = 0; r < runs.count; ++r) {
                         const auto [from, to] = find.Range(r, runs.begin[2 * r], runs.begin[2 * r + 1]);
-                        gather.Runs(out, s, col, from, to);
+                        for (int i = from; i < to; ++i) out[i] = s[col[i]];
                     }
                     continue;
                 }
             }
-            gather.Combine(out, b.mask + sy * b.srcStride, s, col, n);
+            const P* ZYN_RESTRICT m = b.mask + sy * b.srcStride;
+            for (int i = 0; i < n; ++i) out[i] = static_cast<P>((out[i] & m[col[i]]) | s[col[i]]);
         }
     }
 }
@@ -403,10 +389,10 @@ ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b, const Gather& gather
 // combines destination, mask and image there (the buffers hold a row of the
 // chunk for an expansion that needs them). A source row is expanded once for
 // all the destination rows that sample it.
-template <class P, class Expand, class Gather = GatherPlain>
-ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand, const Gather& gather = {}) {
+template <class P, class Expand>
+ZYN_ALWAYS_INLINE void SpriteScaled(const SpriteBox<P>& b, Expand& expand) {
     if (StrongReduction(b.x)) {
-        SpriteReduced(b, gather);
+        SpriteReduced(b);
         return;
     }
     SpriteChunk<P> c;
