@@ -61,7 +61,7 @@ ZYN_NOINLINE void RunList(const SpriteBox<u32>& b) {
 }  // namespace
 
 void SpriteRowsAvx512(const SpriteBox<std::uint32_t>& b) {
-    // Mild reductions take the 16-pixel tiles (the ORBIX3 orbit about 5 %
+    // Mild reductions take the 16-pixel tiles (the ORBIX3 orbit about 4 %
     // faster); enlargements and strong reductions measured faster with the
     // AVX2 walk (see bench/NOTES.md).
     if (b.x.srcAbs != b.x.dstAbs) {
