@@ -11,7 +11,8 @@
 // for short runs it costs more than the AVX2 walk's overlapping moves, and so
 // does a row written in 16-pixel tiles through the masks of their opaque
 // lanes (see bench/NOTES.md), so unscaled sprites of short runs take the
-// AVX2 walk. Scaled sprites take SpriteAvx512Scaled.cpp's walk.
+// AVX2 walk. Mild reductions take SpriteAvx512Scaled.cpp's walk, other
+// scaled sprites the AVX2 one.
 #include "SpriteWalks.h"
 
 #include <immintrin.h>
