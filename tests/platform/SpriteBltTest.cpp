@@ -264,6 +264,26 @@ TEST_P(SpriteBltTest, NarrowSpritesEnlarged) {
     }
 }
 
+TEST_P(SpriteBltTest, MildReductionsOfNarrowAndWideSources) {
+    // Reduced to between a quarter and the whole width: sources too narrow
+    // for a 16- or 32-pixel load of the 16-pixel tiles (read one by one), and
+    // rows of many whole tiles sampling 16 to 32 columns each or more (at
+    // 10/21, 16 positions sample 32 or 33 columns: one tile two loads, the
+    // next one by one), at several alignments of the destination's 64-byte
+    // lines, plain and mirrored.
+    for (const int w : {12, 20, 31, 33, 300}) {
+        Sprite s(w, 11, GetParam(), 70 + static_cast<unsigned>(w));
+        ASSERT_TRUE(IndexSpriteRuns(s.mask, s.image));
+        for (const int dw : {w * 9 / 10, w / 2 + 1, w * 10 / 21, -(w * 3 / 10 + 1)}) {
+            for (int shift = 0; shift < 16; shift += 5) {
+                SCOPED_TRACE(std::to_string(w) + " wide drawn " + std::to_string(dw) + " wide at " +
+                             std::to_string(shift));
+                ExpectSameAsReference(s.mask, s.image, (dw < 0 ? 148 : 1) - shift, 3, dw, 9);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SpriteBltTest, ::testing::Values(PF::pf32bit, PF::pf16bit),
                          [](const ::testing::TestParamInfo<PF>& p) {
                              return p.param == PF::pf32bit ? "32bit" : "16bit";

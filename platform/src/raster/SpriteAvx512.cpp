@@ -10,8 +10,9 @@
 // for sprites of long runs (the Earth: one run of about 140 pixels a row);
 // for short runs it costs more than the AVX2 walk's overlapping moves, and so
 // does a row written in 16-pixel tiles through the masks of their opaque
-// lanes (see bench/NOTES.md), so sprites of short runs and scaled sprites
-// take the AVX2 walks.
+// lanes (see bench/NOTES.md), so unscaled sprites of short runs take the
+// AVX2 walk. Mild reductions take SpriteAvx512Scaled.cpp's walk, other
+// scaled sprites the AVX2 one.
 #include "SpriteWalks.h"
 
 #include <immintrin.h>
@@ -61,8 +62,14 @@ ZYN_NOINLINE void RunList(const SpriteBox<u32>& b) {
 }  // namespace
 
 void SpriteRowsAvx512(const SpriteBox<std::uint32_t>& b) {
+    // Mild reductions take the 16-pixel tiles (the ORBIX3 orbit about 4 %
+    // faster); enlargements and strong reductions measured faster with the
+    // AVX2 walk (see bench/NOTES.md).
     if (b.x.srcAbs != b.x.dstAbs) {
-        SpriteRowsAvx2(b);
+        if (b.x.dstAbs < b.x.srcAbs && !StrongReduction(b.x))
+            SpriteScaledAvx512(b);
+        else
+            SpriteRowsAvx2(b);
         return;
     }
     if (b.runs != nullptr && MeanRunUnder(*b.runs, kLongRun)) {

@@ -63,10 +63,13 @@ struct SpriteWalkTable {
 void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b);
 #endif
 #if ZYN_RASTER_AVX512
-/// The 32-bit walks with AVX-512 masked moves for unscaled sprites and the
-/// AVX2 walks for scaled ones (SpriteAvx512.cpp, compiled for AVX-512; call
-/// it only when the CPU has it).
+/// The 32-bit walks with AVX-512 masked moves for unscaled sprites
+/// (SpriteAvx512.cpp, compiled for AVX-512; call it only when the CPU has it).
 void SpriteRowsAvx512(const SpriteBox<std::uint32_t>& b);
+/// The scaled 32-bit walk with AVX-512 for mild reductions
+/// (SpriteAvx512Scaled.cpp): 16-pixel tiles expanded by permutes and written
+/// by masked stores.
+void SpriteScaledAvx512(const SpriteBox<std::uint32_t>& b);
 #endif
 
 namespace {
