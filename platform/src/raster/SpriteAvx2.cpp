@@ -297,24 +297,11 @@ private:
     }
 };
 
-// The run list as a function of its own (see ZYN_NOINLINE).
-template <bool MirrorX>
-ZYN_NOINLINE void RunList(const SpriteBox<u32>& b) {
-    UnscaledRunList<MirrorX>(b, CopyUnaligned{});
-}
-
 }  // namespace
 
 void SpriteRowsAvx2(const SpriteBox<std::uint32_t>& b) {
     if (b.x.srcAbs == b.x.dstAbs) {
-        if (b.runs != nullptr && b.x.count == b.srcWidth && b.y.srcAbs == b.y.dstAbs) {
-            if (b.x.mirror)
-                RunList<true>(b);
-            else
-                RunList<false>(b);
-            return;
-        }
-        SpriteUnscaled(b, CopyUnaligned{});
+        if (!UnscaledWholeRows<CopyUnaligned>(b)) SpriteUnscaled(b, CopyUnaligned{});
         return;
     }
     ExpandWide expand;

@@ -53,12 +53,6 @@ bool MeanRunUnder(const TSpriteRuns& r, std::size_t n) {
 // Sprites whose runs are this long on the mean take the masked copies.
 constexpr std::size_t kLongRun = 16;
 
-// The run list as a function of its own (see ZYN_NOINLINE).
-template <bool MirrorX>
-ZYN_NOINLINE void RunList(const SpriteBox<u32>& b) {
-    UnscaledRunList<MirrorX>(b, CopyMasked{});
-}
-
 }  // namespace
 
 void SpriteRowsAvx512(const SpriteBox<std::uint32_t>& b) {
@@ -76,14 +70,7 @@ void SpriteRowsAvx512(const SpriteBox<std::uint32_t>& b) {
         SpriteRowsAvx2(b);
         return;
     }
-    if (b.runs != nullptr && b.x.count == b.srcWidth && b.y.srcAbs == b.y.dstAbs) {
-        if (b.x.mirror)
-            RunList<true>(b);
-        else
-            RunList<false>(b);
-        return;
-    }
-    SpriteUnscaled(b, CopyMasked{});
+    if (!UnscaledWholeRows<CopyMasked>(b)) SpriteUnscaled(b, CopyMasked{});
 }
 
 }  // namespace desk::detail

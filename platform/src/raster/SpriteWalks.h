@@ -205,6 +205,26 @@ ZYN_ALWAYS_INLINE void UnscaledRunList(const SpriteBox<P>& b, const Copy& copyRu
     }
 }
 
+// The run list as a function of its own in each file that draws it (see
+// ZYN_NOINLINE), with that file's run copy.
+template <bool MirrorX, class P, class Copy>
+ZYN_NOINLINE void UnscaledRunListApart(const SpriteBox<P>& b) {
+    UnscaledRunList<MirrorX>(b, Copy{});
+}
+
+// Draws an unscaled sprite as one run list if it has an index and its rows
+// are not clipped left or right, with Copy for the runs; false, and nothing
+// drawn, for any other.
+template <class Copy, class P>
+ZYN_ALWAYS_INLINE bool UnscaledWholeRows(const SpriteBox<P>& b) {
+    if (b.runs == nullptr || b.x.count != b.srcWidth || b.y.srcAbs != b.y.dstAbs) return false;
+    if (b.x.mirror)
+        UnscaledRunListApart<true, P, Copy>(b);
+    else
+        UnscaledRunListApart<false, P, Copy>(b);
+    return true;
+}
+
 // The chunk positions whose sampled column lies in a range of source
 // columns, found without a division per row: `offsets` holds each position's
 // sample offset (0 .. S-1 from the sampled end, rising with the position),
