@@ -47,7 +47,7 @@ struct CopyMasked {
 // Whether the index's runs are shorter than n pixels on the mean.
 bool MeanRunUnder(const TSpriteRuns& r, std::size_t n) {
     const std::size_t pixels = r.pixels.size() / sizeof(u32) - 2 * TSpriteRuns::kStreamPadding;
-    return pixels < n * (r.runs.size() / 2);
+    return pixels < n * r.entries.size();
 }
 
 // Sprites whose runs are this long on the mean take the masked copies.

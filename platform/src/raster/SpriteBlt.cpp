@@ -181,8 +181,6 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
             if (mask.RawPixelUnchecked(x, y) == 0) {
                 const int begin = x;
                 while (x < w && mask.RawPixelUnchecked(x, y) == 0) ++x;
-                index->runs.push_back(static_cast<std::uint16_t>(begin));
-                index->runs.push_back(static_cast<std::uint16_t>(x));
                 index->entries.push_back({static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(begin),
                                           static_cast<std::uint16_t>(x - begin)});
                 continue;
@@ -191,7 +189,7 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
             if (mask.RawPixelUnchecked(x, y) != white || image.RawPixelUnchecked(x, y) != 0) return false;
             ++x;
         }
-        index->rowStart.push_back(static_cast<std::uint32_t>(index->runs.size() / 2));
+        index->rowStart.push_back(static_cast<std::uint32_t>(index->entries.size()));
     }
     const auto bytes = static_cast<std::size_t>(BytesPerPixel(image.PixelFormat()));
     const std::byte* bits = image.Bits();
@@ -204,7 +202,8 @@ bool IndexSpriteRuns(TBitmap& mask, TBitmap& image) {
         index->rowPixels.push_back(static_cast<std::uint32_t>(packed));
         for (std::uint32_t r = index->rowStart[static_cast<std::size_t>(y)];
              r < index->rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
-            const std::size_t begin = index->runs[2 * r], end = index->runs[2 * r + 1];
+            const detail::TRunEntry& run = index->entries[r];
+            const std::size_t begin = run.begin, end = begin + run.length;
             const std::byte* from = bits + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + begin) * bytes;
             index->pixels.insert(index->pixels.end(), from, from + (end - begin) * bytes);
             for (std::size_t c = end; c-- > begin;) {

@@ -25,11 +25,10 @@ struct TSpriteRuns {
     // The write generations of mask and image it was built from.
     std::uint64_t maskGeneration = 0, imageGeneration = 0;
     std::vector<std::uint32_t> rowStart;  // per row, its first run; Height + 1 entries
-    std::vector<std::uint16_t> runs;      // begin and end column of each opaque run
-    // The same runs as one record each, in the same order: a walk over all
-    // the runs of a sprite reads one record a run (with the row's and the
-    // run's columns in arrays of their own, such a walk measured half as fast
-    // again as with one record).
+    // The opaque runs, row after row, one record each: a walk over all the
+    // runs of a sprite reads one record a run (with the row's and the run's
+    // columns in arrays of their own, such a walk measured half as fast again
+    // as with one record).
     std::vector<TRunEntry> entries;
     // The image's opaque pixels, run after run, so that unscaled rows read
     // one dense stream; rowPixels: where each row's pixels begin there (in

@@ -92,16 +92,18 @@ ZYN_ALWAYS_INLINE void BlendRowReversed(P* ZYN_RESTRICT d, const P* ZYN_RESTRICT
     for (int i = 0; i < n; ++i) d[i] = static_cast<P>((d[i] & m[-i]) | s[-i]);
 }
 
-// The opaque runs of source row sy.
+// The opaque runs of source row sy: Begin(r) .. End(r)-1 are the columns of
+// its run r.
 struct RowRuns {
-    const std::uint16_t* begin;
+    const TRunEntry* first;
     int count;
+    [[nodiscard]] int Begin(int r) const { return first[r].begin; }
+    [[nodiscard]] int End(int r) const { return first[r].begin + first[r].length; }
 };
 
 inline RowRuns RunsOf(const TSpriteRuns& r, int sy) {
     const std::uint32_t first = r.rowStart[static_cast<std::size_t>(sy)];
-    return {r.runs.data() + 2 * std::size_t{first},
-            static_cast<int>(r.rowStart[static_cast<std::size_t>(sy) + 1] - first)};
+    return {r.entries.data() + first, static_cast<int>(r.rowStart[static_cast<std::size_t>(sy) + 1] - first)};
 }
 
 // Copies a run of n pixels; the wide walks bring their own.
@@ -152,7 +154,7 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
         const RowRuns runs = RunsOf(*b.runs, sy);
         if (runs.count == 0) continue;
         if (runs.count > kMaxRunsCopied) {
-            const int from = std::max<int>(runs.begin[0], lo), to = std::min<int>(runs.begin[2 * runs.count - 1], hi);
+            const int from = std::max<int>(runs.Begin(0), lo), to = std::min<int>(runs.End(runs.count - 1), hi);
             if (from < to) blend(d, m, s, from, to);
             continue;
         }
@@ -162,7 +164,7 @@ ZYN_ALWAYS_INLINE void SpriteUnscaled(const SpriteBox<P>& b, const Copy& copyRun
         const P* packed = reinterpret_cast<const P*>(mirror ? b.runs->reversedPixels.data() : b.runs->pixels.data()) +
                           b.runs->rowPixels[static_cast<std::size_t>(sy)];
         for (int r = 0; r < runs.count; ++r) {
-            const int begin = runs.begin[2 * r], end = runs.begin[2 * r + 1];
+            const int begin = runs.Begin(r), end = runs.End(r);
             const int from = std::max(begin, lo), to = std::min(end, hi);
             if (from < to) {
                 if (mirror)
@@ -315,8 +317,8 @@ ZYN_ALWAYS_INLINE void PrefetchNextRow(const SpriteBox<P>& b, const SpriteChunk<
         const RowRuns ahead = RunsOf(*b.runs, nextRow);
         if (ahead.count <= kMaxRunsCopied) {
             withMask = false;
-            from = ahead.count > 0 ? std::max<int>(from, ahead.begin[0]) : to;
-            if (ahead.count > 0) to = std::min<int>(to, ahead.begin[2 * ahead.count - 1]);
+            from = ahead.count > 0 ? std::max<int>(from, ahead.Begin(0)) : to;
+            if (ahead.count > 0) to = std::min<int>(to, ahead.End(ahead.count - 1));
         }
     }
     for (int col = from; col < to; col += 64 / static_cast<int>(sizeof(P))) {
@@ -341,12 +343,12 @@ ZYN_ALWAYS_INLINE void DrawSourceRow(const SpriteBox<P>& b, SpriteChunk<P>& c, C
         const RowRuns runs = RunsOf(*b.runs, sy);
         if (runs.count <= kMaxRunsCopied) {
             for (int r = 0; r < runs.count; ++r) {
-                const auto range = find.Range(r, runs.begin[2 * r], runs.begin[2 * r + 1]);
+                const auto range = find.Range(r, runs.Begin(r), runs.End(r));
                 if (range.first < range.second) expand.RunRows(d, b.dstStride, reps, s, range.first, range.second);
             }
             return;
         }
-        std::tie(from, to) = find.Range(ChunkFinder::kSpanSlot, runs.begin[0], runs.begin[2 * runs.count - 1]);
+        std::tie(from, to) = find.Range(ChunkFinder::kSpanSlot, runs.Begin(0), runs.End(runs.count - 1));
     }
     if (from < to) expand.SpanRows(d, b.dstStride, reps, m, s, from, to, c.rowMask.data(), c.rowImage.data());
 }
@@ -389,7 +391,7 @@ ZYN_ALWAYS_INLINE void SpriteReduced(const SpriteBox<P>& b) {
                 const RowRuns runs = RunsOf(*b.runs, sy);
                 if (runs.count <= kMaxRunsCopied) {
                     for (int r = 0; r < runs.count; ++r) {
-                        const auto [from, to] = find.Range(r, runs.begin[2 * r], runs.begin[2 * r + 1]);
+                        const auto [from, to] = find.Range(r, runs.Begin(r), runs.End(r));
                         for (int i = from; i < to; ++i) out[i] = s[col[i]];
                     }
                     continue;
