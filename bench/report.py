@@ -511,7 +511,7 @@ KIT_ONE, FAIR_ONE = ("orbix3", "", "one-cpu"), ("fair", "", "one-cpu")
 WINDOW_MODES = [
     (FAIR, "the fair peer: the bare Qt program, spending the headless frame's time on each pass"),
     (("bare", "", ""), "bare Qt program painting the same regions, pass by pass"),
-    (KIT, "ORBIX3, the specified continuous loop"),
+    (KIT, "ORBIX3, the default continuous loop"),
     (FAIR_ONE, "the fair peer, program and X server on one CPU"),
     (("bare", "", "one-cpu"), "bare Qt program, program and X server on one CPU"),
     (KIT_ONE, "ORBIX3, continuous loop, program and X server on one CPU"),
